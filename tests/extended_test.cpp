@@ -1,0 +1,172 @@
+// The 64-bit-significand arithmetic: the wide multiply, the rounded product
+// (checked bit for bit against the x87 extended format where the compiler has
+// it), exact conversion from doubles and rounding back to doubles.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "runtime/extended.h"
+
+namespace vantrelo {
+namespace {
+
+std::mt19937_64& generator() {
+    static std::mt19937_64 engine(0x5EED'2026);
+    return engine;
+}
+
+// A significand with the top bit set; often with many trailing zeros, so that
+// products are exact or fall on exact halves, and often all ones, so that
+// rounding carries out of the top.
+std::uint64_t randomSignificand() {
+    std::uint64_t bits = generator()() | significandTopBit;
+    switch (generator()() % 4) {
+        case 0: return bits;
+        case 1: return bits & ~((std::uint64_t{1} << (generator()() % 64)) - 1);
+        case 2: return ~(generator()() % 4096);  // near 2^64 − 1
+        default: return significandTopBit | (std::uint64_t{1} << (generator()() % 63)) | (generator()() % 2);
+    }
+}
+
+TEST(WideMultiply, PortableFormMatchesTheCompilersWideInteger) {
+    const std::uint64_t edges[] = {0, 1, 0xFFFFFFFFu, 0x100000000u, ~std::uint64_t{0}, significandTopBit};
+    for (std::uint64_t a : edges) {
+        for (std::uint64_t b : edges) EXPECT_EQ(multiplyWidePortable(a, b), multiplyWide(a, b)) << a << " " << b;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t a = generator()(), b = generator()();
+        ASSERT_EQ(multiplyWidePortable(a, b), multiplyWide(a, b)) << a << " " << b;
+    }
+}
+
+TEST(ExtendedMultiply, RoundsToNearestWithTiesToEven) {
+    struct Case {
+        Extended a, b, product;
+    };
+    const Case cases[] = {
+        // 1.5 × 1.5 = 2.25, exact.
+        {{0xC000000000000000u, 0}, {0xC000000000000000u, 0}, {0x9000000000000000u, 1}},
+        // (1 + 2^−63)² = 1 + 2^−62 + 2^−126: the last part is below half a unit.
+        {{0x8000000000000001u, 0}, {0x8000000000000001u, 0}, {0x8000000000000002u, 0}},
+        // (2^64 − 1)² / 2^64 = 2^64 − 2 + 2^−64: rounds down to 2^64 − 2.
+        {{~std::uint64_t{0}, 0}, {~std::uint64_t{0}, 0}, {~std::uint64_t{1}, 1}},
+        // 3 × (2^63 + 1) = 2^64 + 2^63 + 3: an exact half above 0xC000000000000001
+        // (odd), which rounds to even, up.
+        {{0xC000000000000000u, 1}, {0x8000000000000001u, 0}, {0xC000000000000002u, 1}},
+        // 3 × (2^63 + 3) / 2 = … + 4.5 in the last place: 0xC000000000000004 is even, so the
+        // tie rounds down.
+        {{0xC000000000000000u, 1}, {0x8000000000000003u, 0}, {0xC000000000000004u, 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(multiplyRounded(c.a, c.b), c.product) << std::hex << c.a.significand << " × " << c.b.significand;
+    }
+    EXPECT_TRUE(multiplyRounded({}, {significandTopBit, 5}).isZero());
+}
+
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+long double toLongDouble(Extended x) { return std::ldexp(static_cast<long double>(x.significand), x.exponent - 63); }
+
+Extended fromLongDouble(long double value) {
+    int exponent = 0;
+    const long double fraction = std::frexp(value, &exponent);  // [0.5, 1)
+    return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 1};
+}
+
+TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) {
+    for (int i = 0; i < 1000000; ++i) {
+        const Extended a{randomSignificand(), static_cast<std::int32_t>(generator()() % 4000) - 2000};
+        const Extended b{randomSignificand(), static_cast<std::int32_t>(generator()() % 4000) - 2000};
+        const long double reference = toLongDouble(a) * toLongDouble(b);
+        ASSERT_EQ(multiplyRounded(a, b), fromLongDouble(reference))
+            << std::hex << a.significand << " " << std::dec << a.exponent << " × " << std::hex << b.significand
+            << " " << std::dec << b.exponent;
+    }
+}
+
+TEST(RoundToDouble, MatchesTheHardwareConversionAcrossTheWholeRange) {
+    for (int i = 0; i < 1000000; ++i) {
+        // Exponents from below half the smallest subnormal to beyond the largest double.
+        const Extended x{randomSignificand(), static_cast<std::int32_t>(generator()() % 2200) - 1100};
+        const bool negative = (generator()() & 1) != 0;
+        const long double magnitude = toLongDouble(x);
+        const double reference = static_cast<double>(negative ? -magnitude : magnitude);
+        const DoubleRounding rounded = roundToDouble(x, negative);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(rounded.value), std::bit_cast<std::uint64_t>(reference))
+            << std::hex << x.significand << " " << std::dec << x.exponent;
+        ASSERT_EQ(rounded.overflow, std::isinf(reference));
+    }
+}
+#else
+TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) { GTEST_SKIP() << "no x87 extended long double"; }
+#endif
+
+TEST(RoundToDouble, HandlesTiesSubnormalsAndOverflow) {
+    constexpr double smallest = std::numeric_limits<double>::denorm_min();
+    constexpr double largest = std::numeric_limits<double>::max();
+    struct Case {
+        Extended x;
+        double expected;
+        bool overflow;
+    };
+    const Case cases[] = {
+        {{0x8000000000000400u, 0}, 1.0, false},                         // 1 + 2^−53: tie, to even (down)
+        {{0x8000000000000C00u, 0}, 1.0 + 2 * DBL_EPSILON, false},       // 1 + 3·2^−53: tie, to even (up)
+        {{0x8000000000000401u, 0}, 1.0 + DBL_EPSILON, false},           // just above the tie
+        {{0xFFFFFFFFFFFFFC00u, 0}, 2.0, false},                         // carries into the next binade
+        {{significandTopBit, -1075}, 0.0, false},                       // half the smallest subnormal: to even, 0
+        {{significandTopBit | 1, -1075}, smallest, false},              // just above that half
+        {{0xC000000000000000u, -1074}, 2 * smallest, false},            // 1.5 subnormal units: to even, 2
+        {{significandTopBit, -1200}, 0.0, false},                       // far below the range
+        {{0xFFFFFFFFFFFFFFFFu, -1023}, DBL_MIN, false},                 // rounds up to the smallest normal
+        {{0xFFFFFFFFFFFFF800u, 1023}, largest, false},                  // the largest double itself
+        {{0xFFFFFFFFFFFFFBFFu, 1023}, largest, false},                  // below half a unit above it
+        {{0xFFFFFFFFFFFFFC00u, 1023}, std::numeric_limits<double>::infinity(), true},  // the tie overflows
+        {{significandTopBit, 1024}, std::numeric_limits<double>::infinity(), true},
+    };
+    for (const Case& c : cases) {
+        const DoubleRounding rounded = roundToDouble(c.x, false);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(rounded.value), std::bit_cast<std::uint64_t>(c.expected))
+            << std::hex << c.x.significand << " " << std::dec << c.x.exponent;
+        EXPECT_EQ(rounded.overflow, c.overflow);
+    }
+    // The sign survives an underflow to zero.
+    EXPECT_TRUE(std::signbit(roundToDouble({significandTopBit, -1200}, true).value));
+}
+
+TEST(ExtendedFromDouble, IsExactForEveryKindOfDouble) {
+    EXPECT_EQ(extendedFromDouble(1.0), (Extended{significandTopBit, 0}));
+    EXPECT_EQ(extendedFromDouble(-0.75), (Extended{0xC000000000000000u, -1}));
+    EXPECT_EQ(extendedFromDouble(std::numeric_limits<double>::denorm_min()), (Extended{significandTopBit, -1074}));
+    EXPECT_EQ(extendedFromDouble(std::numeric_limits<double>::max()), largestDoubleExtended);
+    EXPECT_TRUE(extendedFromDouble(-0.0).isZero());
+    for (int i = 0; i < 200000; ++i) {
+        const double value = std::bit_cast<double>(generator()() & ~(std::uint64_t{1} << 63));
+        if (!std::isfinite(value)) continue;
+        const Extended x = extendedFromDouble(value);
+        ASSERT_TRUE(x.isZero() || (x.significand & significandTopBit) != 0);
+        ASSERT_EQ(roundToDouble(x, false).value, value);
+        ASSERT_EQ(x.significand & 0x7FF, 0u) << "a double has 53 significant bits at most";
+    }
+}
+
+TEST(DigitBias, IsAddedExactlyAndScaled) {
+    // 0.5 + 922 × 2^−64: 10^16 times it is 5 × 10^15 + 0.4998…
+    EXPECT_EQ(wholePartOfProduct(addDigitBias({significandTopBit, -1}), 10'000'000'000'000'000u),
+              5'000'000'000'000'000u);
+    // 0.1 (nearest) + bias: 10^16 × 0.1000000000000000000013… + 0.4998 rounds down to 10^15.
+    EXPECT_EQ(wholePartOfProduct(addDigitBias(nearestToTenth), 10'000'000'000'000'000u), 1'000'000'000'000'000u);
+    // The largest fraction allowed: 1 − 923 × 2^−64, plus the bias, is 1 − 2^−64.
+    const Wide128 largest = addDigitBias({oneLessDigitBias.significand - 1, -1});
+    EXPECT_EQ(largest, (Wide128{~std::uint64_t{0}, 0}));
+    EXPECT_EQ(wholePartOfProduct(largest, 10'000'000'000'000'000u), 9'999'999'999'999'999u);
+    // A fraction from a lower binade keeps all its bits: 2^−4 + 2^−67 + bias.
+    const Wide128 small = addDigitBias({significandTopBit | 1, -4});
+    EXPECT_EQ(small, (Wide128{(std::uint64_t{1} << 60) + 922, std::uint64_t{1} << 61}));
+}
+
+}  // namespace
+}  // namespace vantrelo

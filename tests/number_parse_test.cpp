@@ -1,0 +1,217 @@
+// Parsing a typed line: tables of lines and their outcomes.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "console/number_parse.h"
+
+namespace vantrelo {
+namespace {
+
+using R = ParseResult;
+
+struct Row {
+    const char* line;
+    ParseResult result;
+    double value;  // compared bit for bit when the result is a number
+};
+
+std::string describe(const ParseOutcome& outcome) {
+    static const char* const names[] = {"number", "refused", "overflow", "typeMismatch"};
+    return std::string(names[static_cast<int>(outcome.result)]) + " " + std::to_string(outcome.value);
+}
+
+void expectRows(std::initializer_list<Row> rows) {
+    for (const Row& row : rows) {
+        const ParseOutcome outcome = parseNumberItem(row.line);
+        EXPECT_EQ(outcome.result, row.result) << "[" << row.line << "] gave " << describe(outcome);
+        if (row.result == R::number && outcome.result == R::number) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.value), std::bit_cast<std::uint64_t>(row.value))
+                << "[" << row.line << "] gave " << outcome.value;
+        }
+    }
+}
+
+TEST(ParseNumberItem, DecimalNumbers) {
+    expectRows({
+        {"", R::number, 0.0},
+        {"   ", R::number, 0.0},
+        {" \t\n5\n", R::number, 5.0},
+        {"1 2", R::number, 12.0},
+        {"- 5", R::number, -5.0},
+        {"+5", R::number, 5.0},
+        {"1 e 3", R::number, 1000.0},
+        {"1e+3", R::number, 1000.0},
+        {".5", R::number, 0.5},
+        {"5.", R::number, 5.0},
+        {"000.5", R::number, 0.5},
+        {"1.5D2", R::number, 150.0},
+        {"1.5e2", R::number, 150.0},
+        {"1E", R::number, 1.0},
+        {"E5", R::number, 0.0},
+        {".", R::number, 0.0},
+        {"-", R::number, 0.0},
+        {"-0", R::number, 0.0},        // +0, not −0
+        {"-0.000E5", R::number, 0.0},  // no nonzero digit: +0
+        {"-1E-400", R::number, -0.0},
+        {"1E-40000", R::number, 0.0},
+        {"0E99999", R::number, 0.0},
+        {"1.7976931348623157E308", R::number, std::numeric_limits<double>::max()},
+        {"5\r", R::number, 5.0},  // a carriage return inside a decimal number is skipped
+    });
+}
+
+TEST(ParseNumberItem, Refusals) {
+    expectRows({
+        {"12abc", R::refused, 0},
+        {"1,2", R::refused, 0},
+        {"1..2", R::refused, 0},
+        {"5 x", R::refused, 0},
+        {"--5", R::refused, 0},
+        {"1E5E3", R::refused, 0},
+        {"1E.5", R::refused, 0},
+        {"1E309", R::overflow, 0},
+        {"1.7976931348623158E308", R::overflow, 0},
+        {"1E40000", R::overflow, 0},
+        {"1E999", R::overflow, 0},
+        {"-1E999", R::overflow, 0},
+    });
+}
+
+TEST(ParseNumberItem, TypeMarks) {
+    expectRows({
+        {"5%", R::number, 5.0},
+        {"5#", R::number, 5.0},
+        {"5 !", R::number, 5.0},
+        {"#", R::number, 0.0},
+        {"-32768%", R::number, -32768.0},
+        {"32767 %", R::number, 32767.0},
+        {"00000000000000000005%", R::number, 5.0},
+        {"40000&", R::number, 40000.0},
+        {"2147483647&", R::number, 2147483647.0},
+        {"-2147483648&", R::number, -2147483648.0},
+        {"1.5!", R::number, 1.5},
+        {"1E3#", R::number, 1000.0},
+        {"5.5%", R::typeMismatch, 0},
+        {"40000%", R::typeMismatch, 0},
+        {"32768%", R::typeMismatch, 0},
+        {"-32769%", R::typeMismatch, 0},
+        {"2147483648&", R::typeMismatch, 0},
+        {"1E3%", R::typeMismatch, 0},
+        {"%", R::typeMismatch, 0},
+        {"-&H10", R::typeMismatch, 0},  // a decimal number without digits, then the mark "&"
+        {"99999999999999999999%", R::typeMismatch, 0},
+        // The mark is judged before the overflow is reported.
+        {"1E999%", R::typeMismatch, 0},
+        {"5%%", R::refused, 0},
+        {"5% x", R::refused, 0},
+    });
+}
+
+TEST(ParseNumberItem, BasedNumbers) {
+    expectRows({
+        {"&HFF", R::number, 255.0},
+        {"&hff", R::number, 255.0},
+        {"  &H7fFf  ", R::number, 32767.0},
+        {"&HFFFF", R::number, -1.0},
+        {"&H8000", R::number, -32768.0},
+        {"&HFFFF&", R::number, 65535.0},
+        {"&H10000", R::number, 65536.0},
+        {"&HFFFFFFFF", R::number, -1.0},
+        {"&H80000000", R::number, -2147483648.0},
+        {"&H-1", R::number, -1.0},
+        {"&H-80000000", R::number, -2147483648.0},
+        {"&H+10", R::number, 16.0},
+        {"&O17", R::number, 15.0},
+        {"&o17", R::number, 15.0},
+        {"&17", R::number, 15.0},
+        {"&", R::number, 0.0},
+        {"&H", R::number, 0.0},
+        {"&H-", R::number, 0.0},
+        {"&HFFFF%", R::number, -1.0},
+        {"&H-1%", R::number, -1.0},
+        {"&H7FFFFFFF&", R::number, 2147483647.0},
+        {"&H1#", R::number, 1.0},
+        {"&HFFFFFFFF%", R::typeMismatch, 0},
+        {"&HFFFFFFFF&", R::typeMismatch, 0},
+        {"&H10000%", R::typeMismatch, 0},
+        {"&H 1", R::refused, 0},   // a blank ends a based number
+        {"&18", R::refused, 0},    // 8 is not an octal digit
+        {"&H1 %", R::refused, 0},  // the mark must follow the digits directly
+        {"&HG", R::refused, 0},
+        {"&H1234567890", R::refused, 0},  // the carrying 9 is consumed and ends the number; the 0 is left
+    });
+}
+
+// Digits after the 18th significant one have no influence.
+TEST(ParseNumberItem, DropsDigitsAfterTheEighteenth) {
+    const char* const pairs[][2] = {
+        {"1.23456789012345678", "1.234567890123456789999"},
+        {"12345678901234567.8", "12345678901234567.89"},
+        {"0.000123456789012345678", "0.0001234567890123456781"},
+        {"987654321098765432", "987654321098765432.9"},
+    };
+    for (const auto& pair : pairs) {
+        const ParseOutcome first = parseNumberItem(pair[0]), second = parseNumberItem(pair[1]);
+        ASSERT_EQ(first.result, R::number);
+        ASSERT_EQ(second.result, R::number);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(first.value), std::bit_cast<std::uint64_t>(second.value)) << pair[0];
+    }
+}
+
+TEST(ParseNumberItem, IsNotCorrectRoundingWhereTheStepsDecide) {
+    const char* line = "1294014912879376.0275E-32";
+    const double correctlyRounded = std::strtod(line, nullptr);
+    const ParseOutcome outcome = parseNumberItem(line);
+    ASSERT_EQ(outcome.result, R::number);
+    EXPECT_EQ(outcome.value, std::nextafter(correctlyRounded, 0.0));
+}
+
+TEST(ParseNumberItem, SmallValuesBecomeSubnormal) {
+    const ParseOutcome outcome = parseNumberItem("1E-320");
+    ASSERT_EQ(outcome.result, R::number);
+    EXPECT_EQ(std::fpclassify(outcome.value), FP_SUBNORMAL);
+    EXPECT_LE(std::fabs(outcome.value - 1e-320), std::numeric_limits<double>::denorm_min());
+}
+
+TEST(ParseOutcome, CarriesTheErrorNumberOfItsRefusal) {
+    EXPECT_EQ(parseNumberItem("1E999").errorNumber(), errorOverflow);
+    EXPECT_EQ(parseNumberItem("5.5%").errorNumber(), errorTypeMismatch);
+    EXPECT_EQ(parseNumberItem("x").errorNumber(), noError);
+    EXPECT_EQ(parseNumberItem("1").errorNumber(), noError);
+}
+
+// Any line of 0 to 255 bytes gives one of the four outcomes: every line of up
+// to two bytes, and random long lines of number-like bytes and of any bytes.
+TEST(ParseNumberItem, TakesAnyLine) {
+    auto check = [](const std::string& line) {
+        const ParseOutcome outcome = parseNumberItem(line);
+        ASSERT_LE(static_cast<int>(outcome.result), static_cast<int>(R::typeMismatch));
+        if (outcome.result == R::number) {
+            ASSERT_TRUE(std::isfinite(outcome.value)) << line;
+        }
+    };
+    check("");
+    for (int first = 0; first < 256; ++first) {
+        check(std::string(1, static_cast<char>(first)));
+        for (int second = 0; second < 256; ++second) {
+            check(std::string{static_cast<char>(first), static_cast<char>(second)});
+        }
+    }
+    std::mt19937 engine(255);
+    const std::string alphabet = "0123456789.+-EeDdHhOo&%#! \t\n\rAFaf";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(engine() % 256, ' ');
+        const bool anyBytes = i % 2 == 0;
+        for (char& c : line) c = anyBytes ? static_cast<char>(engine()) : alphabet[engine() % alphabet.size()];
+        check(line);
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo
