@@ -11,7 +11,7 @@ namespace vantrelo {
 namespace {
 
 constexpr std::uint64_t tenToThe8 = 100'000'000;
-constexpr std::uint64_t tenToThe15 = 1'000'000'000'000'000;
+[[maybe_unused]] constexpr std::uint64_t tenToThe15 = 1'000'000'000'000'000;
 constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000;
 
 // "00", "01", … "99": two digits at a time.

@@ -1,0 +1,236 @@
+// Cross-checks of the decimal number parse against references that share no
+// code with it: the processor's own 80-bit arithmetic for the whole
+// conversion, the C library's 17-digit text of a double, and the rule that only
+// the first 18 significant digits count.
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/number_parse.h"
+#include "runtime/power_of_ten.h"
+
+namespace vantrelo {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+std::string outcomeText(const ParseOutcome& outcome) {
+    if (outcome.result == ParseResult::overflow) return "overflow";
+    if (outcome.result != ParseResult::number) return "refused";
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", outcome.value);
+    return text;
+}
+
+bool sameOutcome(const ParseOutcome& a, const ParseOutcome& b) {
+    return a.result == b.result && (a.result != ParseResult::number || bitsOf(a.value) == bitsOf(b.value));
+}
+
+// A decimal number as typed: sign, digit string, where the point stands
+// (before digit `point`, or none), and the written exponent.
+struct TypedDecimal {
+    bool negative = false;
+    std::string digits;
+    int point = -1;  // −1: no point
+    int exponent = 0;
+};
+
+std::string randomDigits(std::mt19937_64& random, int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    return digits;
+}
+
+// The line for a number, in one of the many ways it can be written.
+std::string typedLine(const TypedDecimal& number, std::mt19937_64& random) {
+    std::string line = random() % 4 == 0 ? " " : "";
+    if (number.negative) line += '-';
+    else if (random() % 4 == 0) line += '+';
+    for (std::size_t i = 0; i <= number.digits.size(); ++i) {
+        if (static_cast<int>(i) == number.point) line += '.';
+        if (i < number.digits.size()) line += number.digits[i];
+    }
+    if (number.exponent != 0 || random() % 8 == 0) {
+        line += "EeDd"[random() % 4];
+        if (number.exponent < 0) line += '-';
+        else if (random() % 2 == 0) line += '+';
+        line += std::to_string(number.exponent < 0 ? -number.exponent : number.exponent);
+    }
+    return line;
+}
+
+TypedDecimal randomDecimal(std::mt19937_64& random) {
+    TypedDecimal number;
+    number.negative = random() % 2 == 0;
+    const int count = 1 + static_cast<int>(random() % 25);
+    number.digits = randomDigits(random, count);
+    if (random() % 4 == 0) {  // leading zeros, before or after the point
+        const auto zeros = static_cast<std::size_t>(random() % static_cast<unsigned>(count + 1));
+        std::fill_n(number.digits.begin(), zeros, '0');
+    }
+    number.point = static_cast<int>(random() % static_cast<unsigned>(count + 2)) - 1;
+    number.exponent = static_cast<int>(random() % 801) - 400;
+    return number;
+}
+
+// --- The whole conversion in the processor's 80-bit arithmetic ----------------
+
+#if LDBL_MANT_DIG == 64
+// The factors as long doubles; x87 multiplication with the default 64-bit
+// precision rounds to nearest, ties to even, like the extended arithmetic, and
+// the exponent range of long double is far wider than any value here needs.
+std::map<int, long double> longDoubleFactors() {
+    std::map<int, long double> factors;
+    for (const PowerOfTenFactor& factor : powerOfTenFactors) {
+        factors[factor.power] = std::ldexp(static_cast<long double>(factor.value.significand), factor.value.exponent - 63);
+    }
+    return factors;
+}
+
+long double scaledByOctalDigits(long double x, int power, const std::map<int, long double>& factors) {
+    const int sign = power < 0 ? -1 : 1;
+    int magnitude = power < 0 ? -power : power;
+    for (int place = 1; magnitude != 0; magnitude /= 8, place *= 8) {
+        if (magnitude % 8 != 0) x *= factors.at(sign * (magnitude % 8) * place);
+    }
+    return x;
+}
+
+// The outcome the conversion must give: M, the first 18 significant digits
+// padded with zeros, times 10^(X + P − Z − 18) limited to −346 … 314; an
+// overflow from the largest double up; else the one rounding to double.
+ParseOutcome referenceOutcome(const TypedDecimal& number, const std::map<int, long double>& factors) {
+    const std::size_t first = number.digits.find_first_not_of('0');
+    if (first == std::string::npos) return {ParseResult::number, 0.0};
+    std::string kept = number.digits.substr(first, 18);
+    kept.resize(18, '0');
+    const std::uint64_t leading = std::stoull(kept);
+    const int beforePoint = number.point < 0 ? static_cast<int>(number.digits.size()) : number.point;
+    const int scale = std::clamp(number.exponent + beforePoint - static_cast<int>(first) - 18, -346, 314);
+    const long double x = scaledByOctalDigits(static_cast<long double>(leading), scale, factors);
+    if (x >= static_cast<long double>(DBL_MAX)) return {ParseResult::overflow, 0.0};
+    const double magnitude = static_cast<double>(x);
+    return {ParseResult::number, number.negative ? -magnitude : magnitude};
+}
+#endif
+
+TEST(DecimalCrossCheck, ParseMatchesTheSameStepsInLongDouble) {
+#if LDBL_MANT_DIG == 64
+    const auto factors = longDoubleFactors();
+    std::mt19937_64 random(0x5EED0018);
+    int failures = 0;
+    const int count = sanitized ? 120'000 : 300'000;
+    for (int i = 0; i < count; ++i) {
+        const TypedDecimal number = randomDecimal(random);
+        const std::string line = typedLine(number, random);
+        const ParseOutcome outcome = parseNumberItem(line);
+        const ParseOutcome reference = referenceOutcome(number, factors);
+        if (sameOutcome(outcome, reference)) continue;
+        ADD_FAILURE() << '"' << line << "\": got " << outcomeText(outcome) << ", long double "
+                      << outcomeText(reference);
+        if (++failures > 10) return;
+    }
+#else
+    GTEST_SKIP() << "long double is not the 80-bit extended format here";
+#endif
+}
+
+// --- The 17-digit text of a double ------------------------------------------
+
+// With d in [2^e, 2^(e+1)) and spacing s = 2^(e−52), the 17-digit text t is
+// within half a unit of its 17th digit, under 2^e × 10^−16 ≈ 0.4504 s from d;
+// the six roundings of 2^−64 of the conversion (three factors, three products;
+// M is exact) add under 0.003 s. So x lies within 0.4534 s of d, and rounds to d
+// — except below a power of two, where the spacing is s/2 and the next double
+// down is in reach too. Subnormals are far finer than 17 digits and come back
+// exactly.
+TEST(DecimalCrossCheck, SeventeenDigitTextGivesTheDoubleBack) {
+    std::vector<double> values = {DBL_MAX, DBL_MIN, DBL_TRUE_MIN, std::nextafter(DBL_MIN, 0.0), 0.1, 1.0 / 3};
+    for (int power = -1074; power <= 1023; ++power) values.push_back(std::ldexp(1.0, power));
+    std::mt19937_64 random(0x5EED0017);
+    const int count = sanitized ? 100'000 : 300'000;
+    while (static_cast<int>(values.size()) < count) {
+        std::uint64_t bits = random();
+        if (random() % 16 == 0) bits &= ~(std::uint64_t{0x7FF} << 52);
+        const double value = std::bit_cast<double>(bits);
+        if (std::isfinite(value) && value != 0) values.push_back(value);
+    }
+    int failures = 0;
+    for (const double value : values) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%.17g", value);
+        const ParseOutcome outcome = parseNumberItem(line);
+        const bool powerOfTwo = (bitsOf(value) & ((std::uint64_t{1} << 52) - 1)) == 0;
+        const bool expected =
+            outcome.result == ParseResult::number &&
+            (bitsOf(outcome.value) == bitsOf(value) ||
+             (powerOfTwo && bitsOf(outcome.value) == bitsOf(std::nextafter(value, 0.0))));
+        if (expected) continue;
+        ADD_FAILURE() << '"' << line << "\" (" << std::hexfloat << value << "): got " << outcomeText(outcome);
+        if (++failures > 10) return;
+    }
+}
+
+// --- Only the first 18 significant digits count -------------------------------
+
+// Two numbers alike up to their 18th significant digit and differing only after
+// it (same length, same point, same exponent) give the same outcome, however
+// each is written: the later digits are dropped, not rounded.
+TEST(DecimalCrossCheck, DigitsAfterTheEighteenthSignificantOneAreDropped) {
+    std::mt19937_64 random(0x5EED0019);
+    int failures = 0;
+    const int count = sanitized ? 50'000 : 150'000;
+    for (int i = 0; i < count; ++i) {
+        TypedDecimal first;
+        first.negative = random() % 2 == 0;
+        const int zeros = static_cast<int>(random() % 6);
+        const int tailLength = 1 + static_cast<int>(random() % 20);
+        first.digits = std::string(static_cast<std::size_t>(zeros), '0') +
+                       static_cast<char>('1' + random() % 9) + randomDigits(random, 17);
+        const auto significantEnd = first.digits.size();
+        TypedDecimal second = first;
+        switch (random() % 4) {
+            case 0:  // the largest and the smallest tails
+                first.digits += std::string(static_cast<std::size_t>(tailLength), '9');
+                second.digits += std::string(static_cast<std::size_t>(tailLength), '0');
+                break;
+            default:
+                first.digits += randomDigits(random, tailLength);
+                second.digits += randomDigits(random, tailLength);
+        }
+        first.point = second.point = static_cast<int>(random() % (first.digits.size() + 2)) - 1;
+        first.exponent = second.exponent = static_cast<int>(random() % 801) - 400;
+        const std::string firstLine = typedLine(first, random);
+        const std::string secondLine = typedLine(second, random);
+        const ParseOutcome a = parseNumberItem(firstLine);
+        const ParseOutcome b = parseNumberItem(secondLine);
+        if (sameOutcome(a, b) && a.result != ParseResult::refused) continue;
+        ADD_FAILURE() << '"' << firstLine << "\" gives " << outcomeText(a) << ", \"" << secondLine << "\" gives "
+                      << outcomeText(b) << " (significant digits end at " << significantEnd << ")";
+        if (++failures > 10) return;
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo
