@@ -1,0 +1,48 @@
+#include "calc/calculator.h"
+
+#include "calc/complex_power.h"
+#include "runtime/program_end.h"
+
+namespace vantrelo {
+
+void runCalculator(ConsoleOutput& output, KeyboardInput& input) {
+    output.writeTextLine("Calculate a^(b,c) to polar and rectangular coordinates");
+    const double a = input.readNumberAfterPrompt("a", FailureSite::readA);
+    const double b = input.readNumberAfterPrompt("b", FailureSite::readB);
+    const double c = input.readNumberAfterPrompt("c", FailureSite::readC);
+
+    // The evaluation has no side effects; its failure decides whether the
+    // echo line comes first: only a failing cosine follows it.
+    const PowerEvaluation result = evaluateComplexPower(a, b, c);
+    if (result.error != noError && result.site != FailureSite::cosine) {
+        raiseRunTimeError(result.error, failurePlaceOf(result.site));
+    }
+    output.writeText("a=");
+    output.writeNumber(a);
+    output.writeText(" b=");
+    output.writeNumber(b);
+    output.writeText(" c=");
+    output.writeNumberLine(c);
+    if (result.error != noError) raiseRunTimeError(result.error, failurePlaceOf(result.site));
+
+    output.writeTextLine("answer in polar coordinates");
+    output.writeText("(");
+    output.writeNumber(result.modulus);
+    output.writeText("angle");
+    output.writeNumber(result.angle);
+    output.writeTextLine(")");
+    output.writeTextLine("answer in rectangular coordinates");
+    output.writeText("(");
+    output.writeNumber(result.realPart);
+    output.writeText(",");
+    output.writeNumber(result.imagPart);
+    output.writeTextLine(")");
+    output.writeTextLine("");
+    output.writeTextLine("PRESS ANY KEY TO CONTINUE");
+
+    while (textEquals(input.pollKey(), "")) {
+    }
+    endProgram();
+}
+
+}  // namespace vantrelo

@@ -1,0 +1,55 @@
+// The arithmetic of the calculator: a ^ (b + c·i) for real a, b, c, with no
+// side effects. The dialogue around it reads a, b, c and shows what it stores.
+//
+// Every stored value is a double. Within one step the intermediates carry a
+// 64-bit significand (long double, the 80-bit extended format); the step's
+// result is rounded to double when it is stored. Every operation rounds to
+// nearest. The steps, in order; the first failure ends the evaluation:
+//
+//   logarithm     lnAbsA = ln |a|.            a = 0 (either sign): error 5.
+//   thetaProduct  theta = lnAbsA × c.         Beyond the doubles: error 6.
+//   power         modulus = |a| ^ b, as 2^(b × log2 |a|) for a > 0, and as
+//                 2^(b × log2 |a| − c × π × log2 e) for a < 0 (the principal
+//                 value, e^(−cπ) folded into the one power). Beyond the
+//                 doubles: error 6; below them it becomes 0 or subnormal.
+//   cosine        C = cos theta, S = sin theta; |theta| > 2^31: error 5.
+//                 For a < 0 the pair is turned by b × π as well, the turn
+//                 taken from b reduced modulo 2, so that it is exact where b is
+//                 a multiple of 1/2 and never fails however large b is.
+//                 realPart = C × modulus, imagPart = S × modulus.
+//   angle         half pi when |C| < 5E−16, else atan(S / C); then moved into
+//                 its quadrant by eight fixed double additions and tests (see
+//                 complex_power.cpp), each result stored: in the first and
+//                 fourth quadrants the angle makes a round trip through ±pi,
+//                 which can change its last bit.
+//
+// The dialogue shows an echo line after the power step and before the cosine
+// step, so a failure at the cosine comes after that line, every other one
+// before it.
+//
+// a, b and c are finite (they come from the number parse).
+#pragma once
+
+#include "runtime/error_numbers.h"
+#include "runtime/failure_site.h"
+
+namespace vantrelo {
+
+struct PowerEvaluation {
+    ErrorNumber error = noError;  // the first failure, or noError
+    FailureSite site{};           // where it failed, when error != noError
+    // The stored values; those of the steps not reached stay 0.
+    double lnAbsA = 0;
+    double theta = 0;
+    double modulus = 0;
+    double realPart = 0;
+    double imagPart = 0;
+    double angle = 0;
+};
+
+PowerEvaluation evaluateComplexPower(double a, double b, double c);
+
+// The cosine step's rule on its argument: |theta| ≤ 2^31.
+bool cosineArgumentAllowed(double theta);
+
+}  // namespace vantrelo

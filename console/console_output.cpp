@@ -1,0 +1,124 @@
+#include "console/console_output.h"
+
+#include <algorithm>
+
+#include "console/number_text.h"
+
+namespace vantrelo {
+
+ConsoleOutput::ConsoleOutput(Screen* screen, ByteStream& stream, bool stdoutRedirected)
+    : screen_(screen), stream_(stream), stdoutRedirected_(stdoutRedirected) {}
+
+void ConsoleOutput::initConsoleOutput(const ConsoleGeometry& geometry) {
+    lineWidth = std::clamp(geometry.columns, 1, 255);
+    screenRows = std::clamp(geometry.rows, 2, 255);
+    windowTop = 1;
+    windowBottom = screenRows - 1;
+    row = std::clamp(geometry.cursorRow, 1, screenRows);
+    column = std::clamp(geometry.cursorColumn, 1, lineWidth);
+    if (row == screenRows) {
+        row = screenRows - 1;
+        scrollBeforeFirstCharacter_ = true;
+    }
+    streamColumn = 1;
+}
+
+void ConsoleOutput::writeItem(std::string_view item) {
+    const int used = stdoutRedirected_ ? streamColumn - 1 : column - 1;
+    if (used != 0 && used + static_cast<int>(item.size()) > lineWidth) endLine();
+    for (const char c : item) putChar(static_cast<std::uint8_t>(c));
+}
+
+void ConsoleOutput::writeText(std::string_view text) {
+    writeItem(text);
+    flush();
+}
+
+void ConsoleOutput::writeTextLine(std::string_view text) {
+    writeItem(text);
+    endLine();
+    flush();
+}
+
+void ConsoleOutput::writeNumber(double value) {
+    const NumberText text = numberText(value);
+    char item[longestNumberText + 1];
+    std::copy_n(text.characters.data(), text.length, item);
+    item[text.length] = ' ';
+    writeItem({item, static_cast<std::size_t>(text.length) + 1});
+    flush();
+}
+
+void ConsoleOutput::writeNumberLine(double value) {
+    writeNumber(value);
+    endLine();
+    flush();
+}
+
+void ConsoleOutput::putChar(std::uint8_t character) {
+    if (stdoutRedirected_) {
+        stream_.put(character);
+        ++streamColumn;
+    } else {
+        consolePutChar(character);
+    }
+}
+
+void ConsoleOutput::beforeFirstCharacter() {
+    characterShown_ = true;
+    screen_->hideCursor();
+    if (scrollBeforeFirstCharacter_) {
+        scrollBeforeFirstCharacter_ = false;
+        screen_->scrollUp(windowTop, windowBottom);
+    }
+}
+
+void ConsoleOutput::consolePutChar(std::uint8_t character) {
+    if (screen_ == nullptr) return;
+    if (!characterShown_) beforeFirstCharacter();
+    if (column > lineWidth) lineAdvance();
+    screen_->put(row, column, character);
+    ++column;
+}
+
+void ConsoleOutput::consoleShow(int showRow, int showColumn, std::uint8_t character) {
+    if (screen_ == nullptr) return;
+    if (!characterShown_) beforeFirstCharacter();
+    screen_->put(showRow, showColumn, character);
+}
+
+void ConsoleOutput::scrollWindow() {
+    if (screen_ != nullptr) screen_->scrollUp(windowTop, windowBottom);
+}
+
+void ConsoleOutput::ringBell() {
+    flush();
+    stream_.put(7);
+    stream_.flush();
+}
+
+void ConsoleOutput::endLine() {
+    if (stdoutRedirected_) {
+        stream_.put('\r');
+        stream_.put('\n');
+        streamColumn = 1;
+    } else {
+        lineAdvance();
+    }
+}
+
+void ConsoleOutput::lineAdvance() {
+    column = 1;
+    if (row < windowBottom) {
+        ++row;
+    } else {
+        scrollWindow();
+    }
+}
+
+void ConsoleOutput::flush() {
+    if (screen_ != nullptr) screen_->flush();
+    stream_.flush();
+}
+
+}  // namespace vantrelo

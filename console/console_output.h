@@ -1,0 +1,92 @@
+// Screen output: where the next character goes, how wide a line is, what a
+// line end does, and what changes when standard output is not the console.
+//
+// Writing an item (writeText, writeTextLine, writeNumber, writeNumberLine):
+//   1. the item is the text, or the number text of a value and one blank;
+//   2. fit rule: with `used` columns already filled on the line (column − 1 on
+//      the console, streamColumn − 1 on the stream), if used is not 0 and
+//      used + the item's length exceeds W, endLine comes first;
+//   3. the characters go out in order through putChar;
+//   4. the …Line forms then end the line.
+//
+// On the console a character in column W leaves `column` at W + 1 without
+// leaving the line; the next character, or the line end, moves on. A line end
+// there advances one row, not two. lineAdvance goes to column 1 of the next
+// row, scrolling the text window (rows 1 to H − 1) at its bottom; row H is
+// never written by output and never scrolled.
+//
+// On the stream a character is one byte, the line end is CR LF, and nothing
+// wraps: only the fit rule, with the console's W, puts line ends between items.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace vantrelo {
+
+struct ConsoleGeometry {
+    int columns = 80;  // W
+    int rows = 25;     // H
+    int cursorRow = 1;
+    int cursorColumn = 1;
+};
+
+class ConsoleOutput {
+public:
+    // `screen` is the console, or null when there is none (both standard handles
+    // redirected); `stream` is standard output as bytes, used while
+    // stdoutRedirected is set.
+    ConsoleOutput(Screen* screen, ByteStream& stream, bool stdoutRedirected);
+
+    // Takes the console's size and the cursor position at start. A cursor on
+    // row H starts one row higher, and the window scrolls once just before the
+    // first character reaches the console.
+    void initConsoleOutput(const ConsoleGeometry& geometry);
+
+    void writeText(std::string_view text);
+    void writeTextLine(std::string_view text);
+    void writeNumber(double value);
+    void writeNumberLine(double value);
+
+    void putChar(std::uint8_t character);
+    void endLine();
+    // The console's line advance (also used where only the console moves).
+    void lineAdvance();
+    // putChar on the console whatever stdoutRedirected says.
+    void consolePutChar(std::uint8_t character);
+    // For the line editor's display, which stays on the console: a character
+    // shown at a place without moving the output position, and the window
+    // scrolled by one row.
+    void consoleShow(int row, int column, std::uint8_t character);
+    void scrollWindow();
+    // The bell: the character 7 straight to standard output, outside the
+    // output position (into the stream when standard output is redirected).
+    void ringBell();
+    // Sends the characters gathered for the console and the stream.
+    void flush();
+
+    Screen* screen() const { return screen_; }
+    bool stdoutRedirected() const { return stdoutRedirected_; }
+
+    int row = 1;
+    int column = 1;
+    int screenRows = 25;
+    int windowTop = 1;
+    int windowBottom = 24;
+    int lineWidth = 80;
+    int streamColumn = 1;
+
+private:
+    void writeItem(std::string_view item);
+    void beforeFirstCharacter();
+
+    Screen* screen_;
+    ByteStream& stream_;
+    bool stdoutRedirected_;
+    bool scrollBeforeFirstCharacter_ = false;
+    bool characterShown_ = false;
+};
+
+}  // namespace vantrelo

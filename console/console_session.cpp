@@ -1,0 +1,87 @@
+#include "console/console_session.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/code_page_437.h"
+
+namespace vantrelo {
+
+ConsoleSession::ConsoleSession()
+    : stdinRedirected_(::isatty(STDIN_FILENO) == 0), stdoutRedirected_(::isatty(STDOUT_FILENO) == 0) {}
+
+void ConsoleSession::start() {
+    hasTerminal_ = terminal_.open(!stdinRedirected_, !stdoutRedirected_);
+    ConsoleGeometry geometry;
+    std::string typedAhead;
+    if (hasTerminal_) {
+        terminal_.takeOver();
+        geometry = terminal_.measure(typedAhead);
+        screen_ = std::make_unique<TerminalScreen>(terminal_, geometry.columns);
+    }
+    output_ = std::make_unique<ConsoleOutput>(screen_.get(), standardOutput_, stdoutRedirected_);
+    output_->initConsoleOutput(geometry);
+
+    if (stdinRedirected_) {
+        redirectedKeyboard_ = std::make_unique<RedirectedKeyboard>(standardInput_);
+        input_ = std::make_unique<KeyboardInput>(*output_, *redirectedKeyboard_, nullptr);
+    } else {
+        DecoderSettings settings;
+        settings.eraseCharacter = terminal_.eraseCharacter();
+        settings.utf8 = terminal_.utf8();
+        settings.fromUnicode = codePage437FromUnicode;
+        consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, settings);
+        consoleKeyboard_->pushBack(typedAhead);
+        Terminal::catchBreakSignal();
+        input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
+    }
+}
+
+void ConsoleSession::writeEndText(std::string_view text) {
+    for (const char c : text) output_->putChar(static_cast<std::uint8_t>(c));
+    output_->flush();
+}
+
+void ConsoleSession::writeEndLine() {
+    if (stdoutRedirected_) {
+        output_->endLine();
+    } else {
+        // The console moves its text up by itself when a line end reaches the
+        // window's last row.
+        output_->column = 1;
+        if (output_->row >= output_->windowBottom) {
+            output_->row = output_->windowBottom;
+            output_->scrollWindow();
+        } else {
+            ++output_->row;
+        }
+    }
+    output_->flush();
+}
+
+void ConsoleSession::discardTypedKeys() {
+    if (consoleKeyboard_ == nullptr) return;
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    consoleKeyboard_->discardTypedKeys();
+}
+
+void ConsoleSession::waitForOneKey() {
+    if (consoleKeyboard_ == nullptr) return;
+    for (;;) {
+        const std::optional<KeyEvent> key = consoleKeyboard_->readKeyEvent(true);
+        if (!key || key->kind != KeyEvent::Kind::breakKey) return;
+    }
+}
+
+void ConsoleSession::putBack() {
+    if (putBackDone_) return;
+    putBackDone_ = true;
+    if (output_) output_->flush();
+    if (screen_) {
+        const int column = output_->column > output_->lineWidth ? output_->lineWidth : output_->column;
+        terminal_.write(screen_->restoreSequence(output_->row, column));
+    }
+    if (hasTerminal_) terminal_.putBack();
+}
+
+}  // namespace vantrelo

@@ -1,0 +1,54 @@
+// The console of one run, wired together: the redirection flags, the terminal
+// (when there is one), standard output and input, the console output, the
+// keyboard and the prompted read. It is also what the ends of the program use
+// to write their texts and to put the terminal back.
+#pragma once
+
+#include <memory>
+
+#include "console/console_output.h"
+#include "console/keyboard.h"
+#include "console/keyboard_input.h"
+#include "console/standard_streams.h"
+#include "console/terminal.h"
+#include "console/terminal_screen.h"
+#include "runtime/program_end.h"
+
+namespace vantrelo {
+
+class ConsoleSession final : public EndConsole {
+public:
+    ConsoleSession();
+
+    // Takes the terminal over where the cursor stands: raw input, its size
+    // and cursor position, nothing cleared.
+    void start();
+
+    ConsoleOutput& output() { return *output_; }
+    KeyboardInput& input() { return *input_; }
+
+    bool stdinRedirected() const override { return stdinRedirected_; }
+    bool stdoutRedirected() const override { return stdoutRedirected_; }
+    void writeEndText(std::string_view text) override;
+    void writeEndLine() override;
+    void discardTypedKeys() override;
+    void waitForOneKey() override;
+    void putBack() override;
+    int outputFailure() const override { return standardOutput_.failure(); }
+
+private:
+    bool stdinRedirected_;
+    bool stdoutRedirected_;
+    bool hasTerminal_ = false;
+    Terminal terminal_;
+    StandardOutput standardOutput_;
+    StandardInput standardInput_;
+    std::unique_ptr<TerminalScreen> screen_;
+    std::unique_ptr<ConsoleOutput> output_;
+    std::unique_ptr<ConsoleKeyboard> consoleKeyboard_;
+    std::unique_ptr<RedirectedKeyboard> redirectedKeyboard_;
+    std::unique_ptr<KeyboardInput> input_;
+    bool putBackDone_ = false;
+};
+
+}  // namespace vantrelo

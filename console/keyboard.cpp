@@ -1,0 +1,48 @@
+#include "console/keyboard.h"
+
+namespace vantrelo {
+namespace {
+constexpr int idleMilliseconds = 20;
+}
+
+ConsoleKeyboard::ConsoleKeyboard(Terminal& terminal, DecoderSettings settings)
+    : terminal_(terminal), bytes_(terminal), decoder_(bytes_, settings) {}
+
+std::optional<KeyEvent> ConsoleKeyboard::readKeyEvent(bool wait) {
+    if (waiting_) {
+        const KeyEvent event = *waiting_;
+        waiting_.reset();
+        return event;
+    }
+    return decoder_.next(wait);
+}
+
+bool ConsoleKeyboard::keyWaiting() {
+    if (!waiting_) waiting_ = decoder_.next(false);
+    return waiting_.has_value();
+}
+
+void ConsoleKeyboard::discardTypedKeys() {
+    waiting_.reset();
+    while (decoder_.next(false)) {
+    }
+}
+
+void ConsoleKeyboard::idle() {
+    if (waiting_ || decoder_.hasPendingBytes()) return;
+    const int byte = terminal_.nextByte(idleMilliseconds);
+    if (byte >= 0) {
+        const char pending = static_cast<char>(byte);
+        decoder_.pushBack({&pending, 1});
+    } else if (byte == Terminal::breakSignal) {
+        waiting_ = KeyEvent::breakKey();
+    }
+}
+
+std::optional<KeyEvent> RedirectedKeyboard::readKeyEvent(bool) {
+    const std::optional<std::uint8_t> byte = input_.nextByte();
+    if (!byte) return std::nullopt;
+    return KeyEvent::character(*byte);
+}
+
+}  // namespace vantrelo

@@ -1,0 +1,58 @@
+// The two sources of key events: the terminal's keyboard, decoded from its
+// escape sequences, and a redirected standard input, one byte per event.
+#pragma once
+
+#include <optional>
+
+#include "console/key_decoder.h"
+#include "console/key_input.h"
+#include "console/standard_streams.h"
+#include "console/terminal.h"
+
+namespace vantrelo {
+
+class TerminalKeyBytes final : public KeyByteSource {
+public:
+    explicit TerminalKeyBytes(Terminal& terminal) : terminal_(terminal) {}
+    int nextByte(int timeoutMilliseconds) override { return terminal_.nextByte(timeoutMilliseconds); }
+
+private:
+    Terminal& terminal_;
+};
+
+class ConsoleKeyboard final : public KeyInput {
+public:
+    ConsoleKeyboard(Terminal& terminal, DecoderSettings settings);
+
+    std::optional<KeyEvent> readKeyEvent(bool wait) override;
+    bool keyWaiting() override;
+    bool atEnd() const override { return !waiting_ && decoder_.endOfInput(); }
+    bool redirected() const override { return false; }
+
+    void pushBack(std::string_view bytes) { decoder_.pushBack(bytes); }
+    // Throws away every key typed so far.
+    void discardTypedKeys();
+    // Waits a little for a key to arrive, so that polling does not spin.
+    void idle();
+
+private:
+    Terminal& terminal_;
+    TerminalKeyBytes bytes_;
+    KeyDecoder decoder_;
+    std::optional<KeyEvent> waiting_;  // a key taken to see whether one was waiting
+};
+
+class RedirectedKeyboard final : public KeyInput {
+public:
+    explicit RedirectedKeyboard(StandardInput& input) : input_(input) {}
+
+    std::optional<KeyEvent> readKeyEvent(bool) override;
+    bool keyWaiting() override { return false; }
+    bool atEnd() const override { return input_.atEnd(); }
+    bool redirected() const override { return true; }
+
+private:
+    StandardInput& input_;
+};
+
+}  // namespace vantrelo

@@ -1,0 +1,75 @@
+#include "console/keyboard_input.h"
+
+#include "console/keyboard.h"
+#include "console/number_parse.h"
+#include "runtime/message_table.h"
+#include "runtime/program_end.h"
+
+namespace vantrelo {
+namespace {
+
+void putCharacters(ConsoleOutput& output, std::string_view text) {
+    for (const char c : text) output.putChar(static_cast<std::uint8_t>(c));
+}
+
+}  // namespace
+
+KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard)
+    : output_(output), input_(input), keyboard_(keyboard), editor_(output, input) {}
+
+double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailureSite site) {
+    for (;;) {
+        putCharacters(output_, prompt);
+        putCharacters(output_, "? ");
+        const EditOutcome edited = editor_.editLine();
+        if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
+        if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, failurePlaceOf(site));
+
+        output_.endLine();
+        if (output_.stdoutRedirected() && !input_.redirected()) output_.lineAdvance();
+
+        const ParseOutcome parsed = parseNumberItem(edited.text);
+        if (parsed.result == ParseResult::number) {
+            output_.flush();
+            return parsed.value;
+        }
+        output_.endLine();
+        if (const ErrorNumber error = parsed.errorNumber(); error != noError) {
+            putCharacters(output_, messageToWrite(error));
+            output_.endLine();
+        }
+        putCharacters(output_, messageToWrite(keyRedoFromStart));
+        output_.endLine();
+    }
+}
+
+std::string KeyboardInput::pollKey() {
+    if (input_.redirected()) {
+        const std::optional<KeyEvent> event = input_.readKeyEvent(true);
+        if (!event) endProgram();
+        if (event->code == 0xFE) return std::string{'\0', '\xFE'};
+        return std::string(1, static_cast<char>(event->code));
+    }
+    for (;;) {
+        const std::optional<KeyEvent> event = input_.readKeyEvent(false);
+        if (!event) {
+            if (keyboard_ != nullptr) keyboard_->idle();
+            return {};
+        }
+        switch (event->kind) {
+            case KeyEvent::Kind::breakKey: continue;  // not a key for the poll: look again
+            case KeyEvent::Kind::character: return std::string(1, static_cast<char>(event->code));
+            case KeyEvent::Kind::extended: return std::string{'\0', static_cast<char>(event->code)};
+        }
+    }
+}
+
+bool textEquals(std::string_view first, std::string_view second) {
+    const std::size_t shorter = first.size() < second.size() ? first.size() : second.size();
+    for (std::size_t i = 0; i < shorter; ++i) {
+        if (first[i] != second[i]) return false;
+    }
+    return first.size() == second.size();
+}
+
+}  // namespace vantrelo

@@ -1,0 +1,46 @@
+// The three input operations of the calculator.
+//
+// readNumberAfterPrompt: the prompt and "? " written character by character
+// (no fit rule), the line edited, a line end (written twice, on the stream and
+// on the console, when only standard output is redirected), the line parsed.
+// A refusal writes a line end, the message of its error number and a line end
+// where it has one, "Redo from start" and a line end, and asks again.
+//
+// pollKey: a key without waiting, as a text: empty when none is waiting, one
+// character, or the character 0 and a scan code for an extended key. The
+// break key is not a key for the poll. From redirected input it reads the
+// next byte, and the end of that input is the normal end of the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console_output.h"
+#include "console/key_input.h"
+#include "console/line_editor.h"
+#include "runtime/failure_site.h"
+
+namespace vantrelo {
+
+class ConsoleKeyboard;
+
+class KeyboardInput {
+public:
+    // `keyboard` is the console keyboard when keys come from the terminal
+    // (for the idle wait of the poll), else null.
+    KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard);
+
+    // `site` names the read in a report of the end of redirected input.
+    double readNumberAfterPrompt(std::string_view prompt, FailureSite site);
+    std::string pollKey();
+
+private:
+    ConsoleOutput& output_;
+    KeyInput& input_;
+    ConsoleKeyboard* keyboard_;
+    LineEditor editor_;
+};
+
+bool textEquals(std::string_view first, std::string_view second);
+
+}  // namespace vantrelo

@@ -1,0 +1,104 @@
+// The line editor: one line typed at a prompt, with the system's own editing
+// keys, shown on the console as it changes.
+//
+// Key events and their actions ("ends insert" = insertMode is set to false
+// first):
+//
+//   Ctrl+B, Ctrl+Left      word left                 ends insert
+//   Ctrl+C, break          break                     ends insert
+//   Ctrl+E, Ctrl+End       erase to the end          ends insert
+//   Ctrl+F, Ctrl+Right     word right                ends insert
+//   10 (Ctrl+J)            nothing                   ends insert
+//   Ctrl+K, Home           cursor to the start       ends insert
+//   13 (Enter)             accept the line           ends insert
+//   Ctrl+N, End            cursor to the end         ends insert
+//   Ctrl+U, Esc            erase the whole line      ends insert
+//   28 (Ctrl+\), Right     cursor right              ends insert
+//   29 (Ctrl+]), Left      cursor left               ends insert
+//   8 (Backspace)          backspace
+//   9 (Tab)                tab
+//   Ctrl+R, Ins            switch insert mode
+//   Ctrl+T                 switch the function-key line
+//   Del                    delete
+//   7, 12, 30, 31, Up, Down, Ctrl+Home, Ctrl+PgDn, and every other extended
+//   key but F1 … F12       beep
+//   F1 … F12               nothing
+//   from redirected input: the byte 0xFE beeps, the byte 0 places 0xFE
+//   every other character  place it
+//
+// Placed characters gather in a pending group of up to 16, placed at the
+// cursor when no key is waiting at the console, when the group is full, or
+// before any other action. A group that would make the line longer than 255
+// characters is dropped whole, with one beep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console_output.h"
+#include "console/key_input.h"
+
+namespace vantrelo {
+
+inline constexpr std::size_t lineCapacity = 255;
+inline constexpr std::size_t pendingCapacity = 16;
+
+struct InputLine {
+    std::string text;
+    std::size_t cursor = 0;
+    bool insertMode = false;
+    std::string pending;
+};
+
+struct EditOutcome {
+    enum class Kind { accepted, breakKey, endOfInput };
+    Kind kind;
+    std::string text;  // the accepted line, every character of it
+};
+
+class LineEditor {
+public:
+    LineEditor(ConsoleOutput& output, KeyInput& input);
+
+    // Runs one line from the current output position. On the break key and at
+    // the end of redirected input the cursor is first moved to the line's end.
+    EditOutcome editLine();
+
+    bool keyLineShown() const { return keyLineShown_; }
+    // The line being edited, for tests that watch the editor's invariants.
+    const InputLine& line() const { return line_; }
+
+private:
+    enum class Action {
+        place, wordLeft, breakKey, eraseToEnd, wordRight, nothing, toStart, accept, toEnd, eraseLine,
+        cursorRight, cursorLeft, backspace, tab, switchInsert, switchKeyLine, del, beep,
+    };
+    struct Step {
+        Action action;
+        bool endsInsert;
+        std::uint8_t placed;  // the character placed, for Action::place
+    };
+    Step stepFor(KeyEvent event) const;
+
+    void placePending();
+    void placeGroup(const std::string& group);
+    void beep();
+    void drawKeyLine();
+
+    // The display: character i of the line stands i positions after the line
+    // start, counting on from column 1 of the next row after column W.
+    int rowOf(std::size_t offset) const;
+    int columnOf(std::size_t offset) const;
+    void makeRowVisible(std::size_t offset);
+    void redraw(std::size_t from, std::size_t oldLength);
+    void moveCursorTo(std::size_t offset);
+
+    ConsoleOutput& output_;
+    KeyInput& input_;
+    InputLine line_;
+    bool keyLineShown_ = false;
+    int startRow_ = 1;
+    int startColumn_ = 1;
+};
+
+}  // namespace vantrelo

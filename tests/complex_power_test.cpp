@@ -1,0 +1,190 @@
+// The complex power a ^ (b + c·i): shown values, failures and their order, the
+// cosine step's bound, and agreement with an independent complex power.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include "calc/complex_power.h"
+#include "console/number_text.h"
+
+namespace vantrelo {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double halfPi = std::numbers::pi / 2;
+constexpr double ln2 = std::numbers::ln2;  // the double nearest ln 2
+constexpr double e = std::numbers::e;      // 2.718281828459045; ln e rounds to 1
+const double twoTo31 = std::ldexp(1.0, 31);
+const double aboveTwoTo31 = std::nextafter(twoTo31, INFINITY);
+
+std::string textOf(double value) { return std::string(numberText(value).view()); }
+
+// What a stored value must be: a shown text, an exact double, or anything.
+struct Expect {
+    const char* text = nullptr;
+    std::optional<double> exact;
+};
+Expect shows(const char* text) { return {text, {}}; }
+Expect is(double value) { return {nullptr, value}; }
+const Expect any{};
+
+void check(const char* name, const char* what, double value, const Expect& expect) {
+    if (expect.text != nullptr) {
+        EXPECT_EQ(textOf(value), expect.text) << name << ": " << what;
+    }
+    if (expect.exact) {
+        EXPECT_EQ(value, *expect.exact) << name << ": " << what;
+    }
+}
+
+struct Case {
+    const char* name;
+    double a, b, c;
+    ErrorNumber error;
+    FailureSite site;
+    Expect modulus, angle, realPart, imagPart;
+};
+
+Case ok(const char* name, double a, double b, double c, Expect modulus, Expect angle,
+        Expect realPart, Expect imagPart) {
+    return {name, a, b, c, noError, FailureSite{}, modulus, angle, realPart, imagPart};
+}
+Case fails(const char* name, double a, double b, double c, ErrorNumber error, FailureSite site) {
+    return {name, a, b, c, error, site, any, any, any, any};
+}
+
+TEST(ComplexPower, Table) {
+    using enum FailureSite;
+    const Case table[] = {
+        ok("2^3", 2, 3, 0, is(8), is(0), is(8), is(0)),
+        // First quadrant: the angle goes out to pi + ln 2 and back, one ulp up.
+        ok("2^(1+i)", 2, 1, 1, is(2), shows(" .6931471805599454"), shows(" 1.538477802727944"), any),
+        ok("2^(1-i)", 2, 1, -1, is(2), shows("-.6931471805599454"), shows(" 1.538477802727944"), any),
+        ok("1^anything", 1, 1E308, 1E308, is(1), is(0), is(1), is(0)),
+        // cos theta is 6.1E-17 > 0, under 5E-16: half pi, exactly, after the round trip.
+        ok("e^(i pi/2)", e, 0, halfPi, is(1), is(halfPi), shows(" 6.123233995736766D-17"), is(1)),
+        ok("e^(1+i pi)", e, 1, pi, is(e), is(pi), is(-e), shows(" 3.328935140402784D-16")),
+        // Negative bases: the principal value.
+        ok("(-1)^2", -1, 2, 0, is(1), is(0), is(1), is(0)),
+        ok("(-1)^.5", -1, .5, 0, is(1), is(halfPi), is(0), is(1)),
+        ok("(-1)^1.5", -1, 1.5, 0, is(1), is(-halfPi), is(0), is(-1)),
+        ok("(-4)^.5", -4, .5, 0, is(2), is(halfPi), is(0), is(2)),
+        ok("(-2)^1", -2, 1, 0, is(2), is(pi), is(-2), is(0)),
+        ok("(-1)^(2^53-1), odd", -1, 9007199254740991.0, 0, is(1), is(pi), is(-1), is(0)),
+        ok("(-1)^1E300, even", -1, 1E300, 0, is(1), is(0), is(1), is(0)),
+        // ln 2 − pi = −2.44844547302984793; modulus and parts in the cross check.
+        ok("(-2)^(1+i)", -2, 1, 1, any, shows("-2.448445473029848"), any, any),
+        fails("(-2)^(-300i)", -2, 0, -300, errorOverflow, power),
+        // The logarithm.
+        fails("0^1", 0, 1, 1, errorIllegalFunctionCall, logarithm),
+        fails("-0^1", -0.0, 1, 1, errorIllegalFunctionCall, logarithm),
+        fails("0^-1", 0, -1, 0, errorIllegalFunctionCall, logarithm),
+        fails("0^huge", 0, 1E308, 1E308, errorIllegalFunctionCall, logarithm),
+        ok("smallest subnormal", 4.9406564584124654E-324, 1, 0,
+           is(std::numeric_limits<double>::denorm_min()), is(0), is(std::numeric_limits<double>::denorm_min()), is(0)),
+        // The product theta.
+        fails("ln 10 x 7.9E307", 10, 1, 7.9E307, errorOverflow, thetaProduct),
+        fails("ln 10 x 7.8E307", 10, 1, 7.8E307, errorIllegalFunctionCall, cosine),
+        // The power.
+        ok("2^1023", 2, 1023, 0, is(std::ldexp(1.0, 1023)), is(0), is(std::ldexp(1.0, 1023)), is(0)),
+        fails("2^1024", 2, 1024, 0, errorOverflow, power),
+        fails("1E300^20", 1E300, 20, 0, errorOverflow, power),
+        fails("2^1E6", 2, 1E6, 0, errorOverflow, power),
+        fails("subnormal^-1", 4.9406564584124654E-324, -1, 0, errorOverflow, power),
+        ok("2^-1074", 2, -1074, 0, is(std::numeric_limits<double>::denorm_min()), is(0),
+           is(std::numeric_limits<double>::denorm_min()), is(0)),
+        // 2^-1075 is halfway between 0 and the smallest subnormal: to even, 0.
+        ok("2^-1075", 2, -1075, 0, is(0), is(0), is(0), is(0)),
+        // Nothing to turn into a quadrant: the angle stays atan(tan ln 2).
+        ok("2^(-2000+i)", 2, -2000, 1, is(0), is(ln2), is(0), is(0)),
+        // The cosine, after the power.
+        fails("10^(1E9 i)", 10, 0, 1E9, errorIllegalFunctionCall, cosine),
+        ok("10^(9E8 i)", 10, 0, 9E8, is(1), any, any, any),
+        fails("10^(400+1E9 i)", 10, 400, 1E9, errorOverflow, power),
+        ok("theta = 2^31", e, 0, twoTo31, is(1), any, any, any),
+        ok("theta = -2^31", e, 0, -twoTo31, is(1), any, any, any),
+        fails("theta above 2^31", e, 0, aboveTwoTo31, errorIllegalFunctionCall, cosine),
+        fails("theta below -2^31", e, 0, -aboveTwoTo31, errorIllegalFunctionCall, cosine),
+        fails("(-e)^(i 2^31 +)", -e, 0, aboveTwoTo31, errorIllegalFunctionCall, cosine),
+    };
+    for (const Case& row : table) {
+        const PowerEvaluation v = evaluateComplexPower(row.a, row.b, row.c);
+        EXPECT_EQ(v.error, row.error) << row.name;
+        if (row.error != noError) {
+            EXPECT_EQ(v.site, row.site) << row.name;
+        }
+        check(row.name, "modulus", v.modulus, row.modulus);
+        check(row.name, "angle", v.angle, row.angle);
+        check(row.name, "realPart", v.realPart, row.realPart);
+        check(row.name, "imagPart", v.imagPart, row.imagPart);
+    }
+}
+
+// A failure leaves the values of the steps before it and 0 for the rest.
+TEST(ComplexPower, ValuesStoredBeforeAFailure) {
+    const PowerEvaluation atCosine = evaluateComplexPower(10, 1, 7.8E307);
+    EXPECT_EQ(atCosine.lnAbsA, std::numbers::ln10);
+    EXPECT_EQ(atCosine.theta, 1.7960163725353558E+308);
+    EXPECT_EQ(atCosine.modulus, 10);
+    EXPECT_EQ(atCosine.realPart, 0);
+    EXPECT_EQ(atCosine.angle, 0);
+
+    const PowerEvaluation atProduct = evaluateComplexPower(10, 1, 7.9E307);
+    EXPECT_EQ(atProduct.lnAbsA, std::numbers::ln10);
+    EXPECT_EQ(atProduct.theta, 0);
+
+    const PowerEvaluation atPower = evaluateComplexPower(2, 1024, 3);
+    EXPECT_EQ(atPower.theta, 3 * ln2);  // the exact product, rounded once either way
+    EXPECT_EQ(atPower.modulus, 0);
+}
+
+TEST(ComplexPower, CosineArgumentBound) {
+    const struct {
+        double theta;
+        bool allowed;
+    } table[] = {
+        {0, true},
+        {std::ldexp(1.0, 27), true},
+        {-std::ldexp(1.0, 27), true},
+        {twoTo31, true},
+        {-twoTo31, true},
+        {aboveTwoTo31, false},
+        {-aboveTwoTo31, false},
+        {1E300, false},
+    };
+    for (const auto& row : table) EXPECT_EQ(cosineArgumentAllowed(row.theta), row.allowed) << row.theta;
+}
+
+// Against the complex power of the C library in long double, exp(y · log x),
+// within about 15 digits; theta stays small so that its rounding to double
+// costs nothing at that level.
+TEST(ComplexPower, AgreesWithAnIndependentComplexPower) {
+    const struct {
+        double a, b, c;
+    } table[] = {
+        {2, 1, 1},     {-2, 1, 1},      {3, -2.5, .7},    {-3, -2.5, .7}, {.5, 10, -3},
+        {-.5, .3, 2},  {-1, .3, -.2},   {1E-5, -3, .1},   {-7, 2.75, -.4}, {-.25, -1.2, 1.1},
+        {-10, 1, 0},   {5, .5, -.6},
+    };
+    for (const auto& row : table) {
+        const PowerEvaluation v = evaluateComplexPower(row.a, row.b, row.c);
+        ASSERT_EQ(v.error, noError) << row.a << ' ' << row.b << ' ' << row.c;
+        const std::complex<long double> z =
+            std::pow(std::complex<long double>(row.a, 0), std::complex<long double>(row.b, row.c));
+        const long double size = std::abs(z);
+        const long double tolerance = 1E-14L * size;
+        EXPECT_NEAR(v.modulus, size, tolerance) << row.a << ' ' << row.b << ' ' << row.c;
+        EXPECT_NEAR(v.realPart, z.real(), tolerance) << row.a << ' ' << row.b << ' ' << row.c;
+        EXPECT_NEAR(v.imagPart, z.imag(), tolerance) << row.a << ' ' << row.b << ' ' << row.c;
+        EXPECT_NEAR(std::remainder(v.angle - std::arg(z), 2 * std::numbers::pi_v<long double>), 0, 1E-14L)
+            << row.a << ' ' << row.b << ' ' << row.c;
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo

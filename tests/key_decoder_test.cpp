@@ -1,0 +1,485 @@
+// The keyboard decoder: the bytes terminals send (from `infocmp -1 xterm rxvt
+// linux screen tmux` and xterm's modifier forms) and the keys they give. The
+// byte source is a script of bytes, pauses and break keys; a pause passes
+// only as fast as the decoder waits, so no test sleeps.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantrelo {
+
+void PrintTo(const KeyEvent& event, std::ostream* out) {
+    char text[24];
+    if (event.kind == KeyEvent::Kind::breakKey) std::snprintf(text, sizeof text, "break");
+    else std::snprintf(text, sizeof text, "%s 0x%02X", event.kind == KeyEvent::Kind::extended ? "ext" : "chr", event.code);
+    *out << text;
+}
+
+namespace {
+
+KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
+KeyEvent ext(int code) { return KeyEvent::extended(static_cast<std::uint8_t>(code)); }
+const KeyEvent escKey = ch(27);
+const KeyEvent breakKey = KeyEvent::breakKey();
+using Keys = std::vector<KeyEvent>;
+
+// A step of a script: bytes, or a pause with no byte, or the break key.
+struct Step {
+    std::string bytes;
+    int pauseMilliseconds = 0;
+    bool breakSignal = false;
+    bool wakeUp = false;  // noByte however long the wait
+
+    template <std::size_t N>
+    Step(const char (&text)[N]) : bytes(text, N - 1) {}  // keeps a "\0"
+    Step(std::string text) : bytes(std::move(text)) {}
+};
+
+Step pause(int milliseconds) {
+    Step step("");
+    step.pauseMilliseconds = milliseconds;
+    return step;
+}
+
+Step wakeUp() {
+    Step step("");
+    step.wakeUp = true;
+    return step;
+}
+
+Step breakSignal() {
+    Step step("");
+    step.breakSignal = true;
+    return step;
+}
+
+class ScriptedSource : public KeyByteSource {
+public:
+    explicit ScriptedSource(const std::vector<Step>& script) {
+        for (const Step& step : script) {
+            if (step.breakSignal) items_.push_back({Item::breakSignal, 0});
+            if (step.wakeUp) items_.push_back({Item::wakeUp, 0});
+            if (step.pauseMilliseconds > 0) items_.push_back({Item::pause, step.pauseMilliseconds});
+            for (const char byte : step.bytes) items_.push_back({Item::byte, static_cast<unsigned char>(byte)});
+        }
+    }
+
+    int nextByte(int timeoutMilliseconds) override {
+        timeoutsAsked.push_back(timeoutMilliseconds);
+        while (!items_.empty()) {
+            Item& item = items_.front();
+            if (item.kind == Item::pause) {
+                // A pause that ends within the wait lets what follows it through.
+                if (timeoutMilliseconds < 0 || item.value <= timeoutMilliseconds) {
+                    items_.pop_front();
+                    continue;
+                }
+                item.value -= timeoutMilliseconds;
+                return noByte;
+            }
+            const Item taken = item;
+            items_.pop_front();
+            if (taken.kind == Item::wakeUp) return noByte;
+            return taken.kind == Item::byte ? taken.value : KeyByteSource::breakSignal;
+        }
+        return endOfInput;
+    }
+
+    std::vector<int> timeoutsAsked;
+
+private:
+    struct Item {
+        enum Kind { byte, pause, breakSignal, wakeUp } kind;
+        int value;
+    };
+    std::deque<Item> items_;
+};
+
+Keys decodeAll(const std::vector<Step>& script, DecoderSettings settings = {}) {
+    ScriptedSource source(script);
+    KeyDecoder decoder(source, settings);
+    Keys keys;
+    while (keys.size() < 100) {
+        const std::optional<KeyEvent> key = decoder.next(true);
+        if (!key) break;
+        keys.push_back(*key);
+    }
+    EXPECT_TRUE(decoder.endOfInput());
+    return keys;
+}
+
+// Bytes readable in a failure message.
+std::string visible(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char piece[8];
+        if (byte == 27) std::snprintf(piece, sizeof piece, "\\E");
+        else if (byte >= 0x20 && byte < 0x7F) std::snprintf(piece, sizeof piece, "%c", byte);
+        else std::snprintf(piece, sizeof piece, "\\x%02X", byte);
+        text += piece;
+    }
+    return text;
+}
+
+struct KeyRow {
+    std::string terminal;
+    std::string bytes;
+    KeyEvent key;
+};
+
+std::vector<KeyRow> terminalKeyRows() {
+    std::vector<KeyRow> rows = {
+        {"xterm screen tmux kcuu1", "\033OA", ext(scan::up)},
+        {"xterm screen tmux kcud1", "\033OB", ext(scan::down)},
+        {"xterm screen tmux kcuf1", "\033OC", ext(scan::right)},
+        {"xterm screen tmux kcub1", "\033OD", ext(scan::left)},
+        {"rxvt linux kcuu1", "\033[A", ext(scan::up)},
+        {"rxvt linux kcud1", "\033[B", ext(scan::down)},
+        {"rxvt linux kcuf1", "\033[C", ext(scan::right)},
+        {"rxvt linux kcub1", "\033[D", ext(scan::left)},
+        {"xterm khome", "\033OH", ext(scan::home)},
+        {"xterm kend", "\033OF", ext(scan::end)},
+        {"xterm Home, cursor keys in normal mode", "\033[H", ext(scan::home)},
+        {"xterm End, cursor keys in normal mode", "\033[F", ext(scan::end)},
+        {"linux screen tmux khome", "\033[1~", ext(scan::home)},
+        {"rxvt khome", "\033[7~", ext(scan::home)},
+        {"linux screen tmux kend", "\033[4~", ext(scan::end)},
+        {"rxvt kend", "\033[8~", ext(scan::end)},
+        {"all kich1", "\033[2~", ext(scan::insert)},
+        {"all kdch1", "\033[3~", ext(scan::del)},
+        {"all kpp", "\033[5~", ext(scan::pageUp)},
+        {"all knp", "\033[6~", ext(scan::pageDown)},
+        {"xterm rxvt screen tmux kcbt", "\033[Z", ext(scan::shiftTab)},
+        {"linux kcbt", "\033\t", ext(scan::shiftTab)},
+        {"xterm tmux Ctrl+Left", "\033[1;5D", ext(scan::ctrlLeft)},
+        {"xterm tmux Ctrl+Right", "\033[1;5C", ext(scan::ctrlRight)},
+        {"xterm tmux Ctrl+Home", "\033[1;5H", ext(scan::ctrlHome)},
+        {"xterm tmux Ctrl+End", "\033[1;5F", ext(scan::ctrlEnd)},
+        {"xterm tmux Ctrl+PgUp", "\033[5;5~", ext(scan::ctrlPageUp)},
+        {"xterm tmux Ctrl+PgDn", "\033[6;5~", ext(scan::ctrlPageDown)},
+        {"rxvt Ctrl+Left", "\033Od", ext(scan::ctrlLeft)},
+        {"rxvt Ctrl+Right", "\033Oc", ext(scan::ctrlRight)},
+        {"rxvt Ctrl+Home", "\033[7^", ext(scan::ctrlHome)},
+        {"rxvt Ctrl+End", "\033[8^", ext(scan::ctrlEnd)},
+        {"rxvt Ctrl+PgUp", "\033[5^", ext(scan::ctrlPageUp)},
+        {"rxvt Ctrl+PgDn", "\033[6^", ext(scan::ctrlPageDown)},
+        {"all Ctrl+2", std::string(1, '\0'), ext(scan::ctrl2)},
+        {"application keypad 0", "\033Op", ch('0')},
+        {"application keypad 9", "\033Oy", ch('9')},
+        {"application keypad *", "\033Oj", ch('*')},
+        {"application keypad Enter", "\033OM", ch(13)},
+        {"application keypad =", "\033OX", ch('=')},
+    };
+
+    // F1 … F12 in each terminal's form, plain and with Shift, Ctrl or Alt.
+    const int numbers[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+    const int rxvtShifted[8] = {25, 26, 28, 29, 31, 32, 33, 34};  // Shift + F3 … F10
+    for (int i = 0; i < 12; ++i) {
+        const auto code = [i](int firstOfTen, int f11, int f12) { return ext(i < 10 ? firstOfTen + i : i == 10 ? f11 : f12); };
+        const KeyEvent plain = code(scan::f1, scan::f11, scan::f12);
+        const KeyEvent shifted = code(scan::shiftF1, scan::shiftF11, scan::shiftF12);
+        const KeyEvent controlled = code(scan::ctrlF1, scan::ctrlF11, scan::ctrlF12);
+        const KeyEvent alted = code(scan::altF1, scan::altF11, scan::altF12);
+        const std::string n = std::to_string(numbers[i]);
+        const std::string f = "F" + std::to_string(i + 1) + " ";
+        const char letter = i < 4 ? "PQRS"[i] : 0;
+
+        rows.push_back({f + "rxvt", "\033[" + n + "~", plain});
+        if (i < 4) rows.push_back({f + "xterm", std::string("\033O") + letter, plain});
+        if (i < 5) rows.push_back({f + "linux", std::string("\033[[") + "ABCDE"[i], plain});
+        const std::pair<char, KeyEvent> modified[] = {{'2', shifted}, {'5', controlled}, {'3', alted}};
+        for (const auto& [m, key] : modified) {
+            if (i < 4) {
+                rows.push_back({f + "xterm modified", std::string("\033[1;") + m + letter, key});
+                rows.push_back({f + "SS3 modified", std::string("\033O") + m + letter, key});
+            } else {
+                rows.push_back({f + "xterm modified", "\033[" + n + ";" + m + "~", key});
+            }
+        }
+        if (i >= 2 && i < 10) rows.push_back({f + "rxvt linux Shift", "\033[" + std::to_string(rxvtShifted[i - 2]) + "~", shifted});
+        if (i >= 10) rows.push_back({f + "rxvt Shift", "\033[" + n + "$", shifted});
+        rows.push_back({f + "rxvt Ctrl", "\033[" + n + "^", controlled});
+        rows.push_back({f + "rxvt Alt", "\033\033[" + n + "~", alted});
+    }
+
+    // Alt + key: ESC and the key, letters in either case.
+    const std::pair<std::string, int> altRows[] = {
+        {"qwertyuiop", scan::altQ}, {"asdfghjkl", scan::altA}, {"zxcvbnm", scan::altZ}, {"1234567890-=", scan::alt1}};
+    for (const auto& [keys, first] : altRows) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const char key = keys[i];
+            rows.push_back({std::string("Alt+") + key, std::string("\033") + key, ext(first + static_cast<int>(i))});
+            // ESC O begins SS3; Alt+Shift+O is among the escape-timeout cases.
+            if (key >= 'a' && key <= 'z' && key != 'o') {
+                const char upper = static_cast<char>(key - 'a' + 'A');
+                rows.push_back({std::string("Alt+") + upper, std::string("\033") + upper, ext(first + static_cast<int>(i))});
+            }
+        }
+    }
+    return rows;
+}
+
+// Every scan code of the table in key_event.h but Ctrl+PrtSc (0x72), for which
+// no terminal sends anything.
+std::set<int> reachableScanCodes() {
+    std::set<int> codes = {0x03, 0x0F, 0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53,
+                           0x73, 0x74, 0x75, 0x76, 0x77, 0x84};
+    const std::pair<int, int> ranges[] = {{0x3B, 0x44}, {0x85, 0x8C}, {0x54, 0x71}, {0x10, 0x19},
+                                          {0x1E, 0x26}, {0x2C, 0x32}, {0x78, 0x83}};
+    for (const auto& [first, last] : ranges) {
+        for (int code = first; code <= last; ++code) codes.insert(code);
+    }
+    return codes;
+}
+
+TEST(KeyDecoder, KeysAsTerminalsSendThem) {
+    std::set<int> reached;
+    for (const KeyRow& row : terminalKeyRows()) {
+        // The key that follows shows that the sequence was consumed exactly.
+        EXPECT_EQ(decodeAll({row.bytes + "x"}), (Keys{row.key, ch('x')})) << row.terminal << ": " << visible(row.bytes);
+        if (row.key.kind == KeyEvent::Kind::extended) reached.insert(row.key.code);
+    }
+    for (const int code : reachableScanCodes()) EXPECT_TRUE(reached.count(code)) << "no case gives scan code " << code;
+}
+
+TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
+    const std::vector<std::string> dropped = {
+        "\033[1;2D", "\033[1;2C", "\033[1;2H", "\033[1;2F",   // xterm kLFT kRIT kHOM kEND
+        "\033[3;2~", "\033[2;2~", "\033[5;2~", "\033[6;2~",   // xterm kDC kIC kPRV kNXT
+        "\033[1;5A", "\033[1;5B", "\033[3;5~", "\033[1;3H",   // Ctrl+Up, Ctrl+Down, Ctrl+Del, Alt+Home
+        "\033[1;6P", "\033[15;6~", "\033[1;4P", "\033[1;9A",  // Ctrl+Shift, Shift+Alt, Meta
+        "\033[a", "\033[b", "\033[c", "\033[d", "\033Oa", "\033Ob",  // rxvt Shift / Ctrl + arrows
+        "\033[7$", "\033[6$", "\033[3$", "\033[2^", "\033[25^", "\033[23@",  // rxvt kHOM kNXT kDC, Ctrl+Ins, kf35, kf43
+        "\033\033[A",                                      // rxvt Alt+Up
+        "\033[E", "\033OE",                                // keypad 5
+        "\033[99~", "\033[3;1~", "\033[1;5;1A", "\033[1:5A", "\033[ A",  // unknown number, modifier 1, 3 params, ':', intermediate
+        "\033Oz", "\033[[Z", "\033[q",                     // unknown SS3, Linux, CSI final
+        "\033[24;80R", "\033[24;5R", "\033[1;1R",          // cursor position reports
+        "\033[?1;2c", "\033[<0;10;5M", "\033[4;2$y",       // device attributes, SGR mouse, mode report
+        "\033[I", "\033[O", "\033[200~",                   // focus in / out, bracketed paste
+        "\033[" + std::string(1000, '1') + "~",            // a flood of digits
+        "\033[" + std::string(1000, ';') + "A",            // of parameters
+        "\033O" + std::string(1000, '5') + "P",
+        "\033[" + std::string(40, '0') + "2~",             // Ins, but longer than any terminal sends
+    };
+    for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll({bytes + "x"}), Keys{ch('x')}) << visible(bytes);
+}
+
+TEST(KeyDecoder, EscapeTimeoutAndBrokenSequences) {
+    struct Row {
+        const char* what;
+        std::vector<Step> script;
+        Keys keys;
+        int timeout = 50;
+    };
+    const Row rows[] = {
+        {"lone Esc", {"\033", pause(100)}, {escKey}},
+        {"lone Esc at the end", {"\033"}, {escKey}},
+        {"Esc, then [A typed later", {"\033", pause(100), "[A"}, {escKey, ch('['), ch('A')}},
+        {"Esc, then a key with no Alt code", {"\033~"}, {escKey, ch('~')}},
+        {"Esc, then Enter", {"\033\r"}, {escKey, ch(13)}},
+        {"Esc twice", {"\033\033", pause(100)}, {escKey, escKey}},
+        {"Esc, then Alt+A", {"\033\033a"}, {escKey, ext(scan::altA)}},
+        {"Esc twice, then a", {"\033\033", pause(100), "a"}, {escKey, escKey, ch('a')}},
+        {"Alt+Shift+O", {"\033O", pause(100)}, {ext(scan::altQ + 8)}},
+        {"Esc, then Alt+Shift+O", {"\033\033O"}, {escKey, ext(scan::altQ + 8)}},
+        {"Alt+[", {"\033[", pause(100), "a"}, {ch('a')}},
+        {"up split by short pauses", {"\033", pause(49), "[", pause(50), "A"}, {ext(scan::up)}},
+        {"Ctrl+Left split", {"\033[1", pause(40), ";5", pause(30), "D"}, {ext(scan::ctrlLeft)}},
+        {"split sequence broken off", {"\033[1;", pause(60), "5D"}, {ch('5'), ch('D')}},
+        {"longer timeout", {"\033", pause(150), "[A"}, {ext(scan::up)}, 200},
+        {"longer timeout, lone Esc", {"\033", pause(250), "[A"}, {escKey, ch('['), ch('A')}, 200},
+        {"sequence broken by Enter", {"\033[1;5\r"}, {ch(13)}},
+        {"sequence broken by a new sequence", {"\033[1;\033[A"}, {ext(scan::up)}},
+        {"SS3 broken by Enter", {"\033O5\r"}, {ch(13)}},
+        {"Alt+Shift+O, then Enter", {"\033O\r"}, {ext(scan::altQ + 8), ch(13)}},
+        {"break key after Esc", {"\033", breakSignal(), "a"}, {escKey, breakKey, ch('a')}},
+        {"break key inside a sequence", {"\033[1;", breakSignal(), "5D"}, {breakKey, ch('5'), ch('D')}},
+        {"sequence cut by the end of input", {"\033[1;5"}, {}},
+    };
+    for (const Row& row : rows) {
+        DecoderSettings settings;
+        settings.escapeTimeoutMilliseconds = row.timeout;
+        EXPECT_EQ(decodeAll(row.script, settings), row.keys) << row.what;
+    }
+}
+
+TEST(KeyDecoder, WaitsTheEscapeTimeoutOnlyInsideASequence) {
+    ScriptedSource source({"\033[Aa"});
+    DecoderSettings settings;
+    settings.escapeTimeoutMilliseconds = 77;
+    KeyDecoder decoder(source, settings);
+    EXPECT_EQ(decoder.next(true), ext(scan::up));
+    EXPECT_EQ(decoder.next(false), ch('a'));
+    EXPECT_EQ(source.timeoutsAsked, (std::vector<int>{-1, 77, 77, 0}));
+}
+
+TEST(KeyDecoder, SingleBytes) {
+    DecoderSettings plain;
+    DecoderSettings eraseIsBackspace;
+    eraseIsBackspace.eraseCharacter = 0x08;
+    DecoderSettings noErase;
+    noErase.eraseCharacter = 0;
+    DecoderSettings eightBit;
+    eightBit.utf8 = false;
+    struct Row {
+        Step bytes;
+        const DecoderSettings& settings;
+        Keys keys;
+    };
+    const Row rows[] = {
+        {"\x7f", plain, {ch(8)}},
+        {"\b", plain, {ch(8)}},
+        {"\x7f", eraseIsBackspace, {ch(0x7F)}},
+        {"\b", eraseIsBackspace, {ch(8)}},
+        {"\x7f", noErase, {ch(0x7F)}},
+        {"\0", noErase, {ext(scan::ctrl2)}},
+        {"\0", plain, {ext(scan::ctrl2)}},
+        {"\r\n\t", plain, {ch(13), ch(10), ch(9)}},
+        {"\x01\x1a\x1c", plain, {ch(1), ch(26), ch(28)}},
+        {" A~", plain, {ch(' '), ch('A'), ch('~')}},
+        {"\x80\x82\xff", eightBit, {ch(0x80), ch(0x82), ch(0xFF)}},
+        {"\xfd", eightBit, {}},
+        {"\xc3\xa9", eightBit, {ch(0xC3), ch(0xA9)}},
+        {"\xc3\xa9", plain, {}},  // UTF-8 without a mapping
+    };
+    for (const Row& row : rows) EXPECT_EQ(decodeAll({row.bytes}, row.settings), row.keys) << visible(row.bytes.bytes);
+}
+
+// A few characters of code page 437, none for €, and a made-up code for
+// every other one, so that a wrongly decoded malformed sequence would show.
+std::optional<std::uint8_t> testCodePage(char32_t character) {
+    switch (character) {
+        case U'\u00E9': return 0x82;      // é
+        case U'\u00B2': return 0xFD;      // ²
+        case U'\u2591': return 0xB0;      // ░
+        case U'\U0001D11E': return 0x0E;  // 𝄞
+        case U'\u20AC': return std::nullopt;
+        default: return 0xFE;
+    }
+}
+
+TEST(KeyDecoder, Utf8Characters) {
+    DecoderSettings settings;
+    settings.fromUnicode = testCodePage;
+    struct Row {
+        std::vector<Step> script;
+        Keys keys;
+    };
+    const Row rows[] = {
+        {{"\xc3\xa9"}, {ch(0x82)}},
+        {{"\xe2\x96\x91"}, {ch(0xB0)}},
+        {{"\xf0\x9d\x84\x9e"}, {ch(0x0E)}},
+        {{"\xc2\xb2"}, {}},                        // its code is 0xFD
+        {{"\xe2\x82\xac"}, {}},                    // € has no code
+        {{"\xc3" "A"}, {ch('A')}},                 // cut short by a character
+        {{"\xc3\033[A"}, {ext(scan::up)}},         // by a sequence
+        {{"\x80"}, {}},                            // continuation without a lead
+        {{"\xc0\xaf"}, {}},                        // overlong
+        {{"\xe0\x80\xaf"}, {}},                    // overlong
+        {{"\xed\xa0\x80"}, {}},                    // surrogate
+        {{"\xf4\x90\x80\x80"}, {}},                // beyond U+10FFFF
+        {{"\xff"}, {}},
+        {{"\xc3", pause(30), "\xa9"}, {ch(0x82)}},  // split across reads
+        {{"\xc3", pause(80), "\xa9"}, {}},          // broken off
+        {{"\033\xc3\xa9"}, {escKey, ch(0x82)}},
+    };
+    for (const Row& row : rows) {
+        std::vector<Step> script = row.script;
+        script.push_back("x");
+        Keys keys = row.keys;
+        keys.push_back(ch('x'));
+        EXPECT_EQ(decodeAll(script, settings), keys) << visible(row.script.front().bytes);
+    }
+}
+
+TEST(KeyDecoder, BreakWakeUpAndEndOfInput) {
+    EXPECT_EQ(decodeAll({breakSignal(), "a", breakSignal()}), (Keys{breakKey, ch('a'), breakKey}));
+    EXPECT_EQ(decodeAll({wakeUp(), "a"}), Keys{ch('a')}) << "a wake-up without a byte ended the wait";
+
+    ScriptedSource source({"a"});
+    KeyDecoder decoder(source, {});
+    EXPECT_EQ(decoder.next(true), ch('a'));
+    EXPECT_FALSE(decoder.endOfInput());
+    EXPECT_EQ(decoder.next(true), std::nullopt);
+    EXPECT_TRUE(decoder.endOfInput());
+    EXPECT_EQ(decoder.next(false), std::nullopt);
+    EXPECT_EQ(source.timeoutsAsked.size(), 2u) << "the source was asked again after its end";
+}
+
+TEST(KeyDecoder, PushedBackBytesComeFirstInTheirOrder) {
+    {
+        ScriptedSource source({"c"});
+        KeyDecoder decoder(source, {});
+        EXPECT_FALSE(decoder.hasPendingBytes());
+        decoder.pushBack("a");
+        decoder.pushBack("b");
+        EXPECT_TRUE(decoder.hasPendingBytes());
+        EXPECT_EQ(decoder.next(true), ch('a'));
+        EXPECT_EQ(decoder.next(true), ch('b'));
+        EXPECT_FALSE(decoder.hasPendingBytes());
+        EXPECT_EQ(decoder.next(true), ch('c'));
+    }
+    {
+        // A sequence begun by given-back bytes goes on in the source.
+        ScriptedSource source({"A"});
+        KeyDecoder decoder(source, {});
+        decoder.pushBack("\033[");
+        EXPECT_EQ(decoder.next(true), ext(scan::up));
+    }
+    {
+        // Bytes given back come after those the decoder read ahead.
+        ScriptedSource source({"\033~"});
+        KeyDecoder decoder(source, {});
+        EXPECT_EQ(decoder.next(true), escKey);
+        EXPECT_TRUE(decoder.hasPendingBytes());
+        decoder.pushBack("y");
+        EXPECT_EQ(decoder.next(true), ch('~'));
+        EXPECT_EQ(decoder.next(true), ch('y'));
+    }
+    {
+        ScriptedSource source(std::vector<Step>{});
+        KeyDecoder decoder(source, {});
+        EXPECT_EQ(decoder.next(true), std::nullopt);
+        decoder.pushBack("z");
+        EXPECT_FALSE(decoder.endOfInput());
+        EXPECT_EQ(decoder.next(true), ch('z'));
+        EXPECT_TRUE(decoder.endOfInput());
+    }
+}
+
+TEST(KeyDecoder, NextWithoutWaiting) {
+    struct Row {
+        const char* what;
+        std::vector<Step> script;
+        std::optional<KeyEvent> key;  // what next(false) gives
+    };
+    const Row rows[] = {
+        {"nothing typed", {pause(1000), "a"}, std::nullopt},
+        {"a dropped sequence, then nothing", {"\033[99~", pause(1000), "a"}, std::nullopt},
+        {"a dropped sequence, then a key", {"\033[99~a"}, ch('a')},
+        {"a lone Esc", {"\033", pause(1000), "a"}, escKey},
+    };
+    for (const Row& row : rows) {
+        ScriptedSource source(row.script);
+        KeyDecoder decoder(source, {});
+        EXPECT_EQ(decoder.next(false), row.key) << row.what;
+        for (const int timeout : source.timeoutsAsked) EXPECT_GE(timeout, 0) << row.what << ": waited forever";
+        if (!row.key) {
+            EXPECT_EQ(decoder.next(true), ch('a')) << row.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo

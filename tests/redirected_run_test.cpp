@@ -1,0 +1,105 @@
+// The program with standard input and output redirected: every byte it
+// writes, and its exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/complex_power.h"
+#include "console/number_text.h"
+#include "tests/support/run_program.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::runProgram;
+
+const std::string title = "Calculate a^(b,c) to polar and rectangular coordinates\r\n";
+
+// The number as the dialogue writes it: its number text and a blank.
+std::string number(double value) { return std::string(numberText(value).view()) + " "; }
+
+// What follows the three prompts when the evaluation succeeds.
+std::string answer(double a, double b, double c) {
+    const PowerEvaluation r = evaluateComplexPower(a, b, c);
+    return "a=" + number(a) + " b=" + number(b) + " c=" + number(c) + "\r\n" +
+           "answer in polar coordinates\r\n(" + number(r.modulus) + "angle" + number(r.angle) + ")\r\n" +
+           "answer in rectangular coordinates\r\n(" + number(r.realPart) + "," + number(r.imagPart) + ")\r\n" +
+           "\r\nPRESS ANY KEY TO CONTINUE\r\n";
+}
+
+std::string report(const char* message, const char* place) {
+    return std::string("\r\n") + message + " in module VANTRELO at address " + place + "\r\n";
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+    int status;
+};
+
+TEST(RedirectedRun, ByteForByte) {
+    const std::string ordinary = title + "a? 2\r\nb? 3\r\nc? 0\r\n" +
+                                 "a= 2  b= 3  c= 0 \r\n"
+                                 "answer in polar coordinates\r\n( 8 angle 0 )\r\n"
+                                 "answer in rectangular coordinates\r\n( 8 , 0 )\r\n"
+                                 "\r\nPRESS ANY KEY TO CONTINUE\r\n";
+    const std::string ones(252, '1');
+    const Case cases[] = {
+        {"ordinary", "2\r3\r0\r", ordinary, 0},
+        {"a key ends the wait", "2\r3\r0\rx", ordinary, 0},
+        {"CR LF lines: the line feed does nothing", "2\r\n3\r\n0\r\n", ordinary, 0},
+        {"LF lines run together into one line", "2\n3\n0\n",
+         title + "a? " + report("Input past end of file", "0D8C:0046"), 1},
+        {"input ends at the third prompt", "2\r3\r", title + "a? 2\r\nb? 3\r\nc? " + report("Input past end of file", "0D8C:0078"), 1},
+        {"refused line", "12abc\r2\r3\r0\r",
+         title + "a? 12abc\r\n\r\nRedo from start\r\n" + ordinary.substr(title.size()), 0},
+        {"overflow refused", "1E999\r2\r3\r0\r",
+         title + "a? 1E999\r\n\r\nOverflow\r\nRedo from start\r\n" + ordinary.substr(title.size()), 0},
+        {"type mismatch refused", "5.5%\r2\r3\r0\r",
+         title + "a? 5.5%\r\n\r\nType mismatch\r\nRedo from start\r\n" + ordinary.substr(title.size()), 0},
+        {"the bell goes to the output, outside the line", "\x0c" "2\r3\r0\r",
+         title + "a? \x07" + ordinary.substr(title.size() + 3), 0},
+        {"a zero base fails before the echo line", "0\r1\r1\r",
+         title + "a? 0\r\nb? 1\r\nc? 1\r\n" + report("Illegal function call", "0D8C:00A1"), 1},
+        {"theta beyond the doubles", "10\r1\r7.9E307\r",
+         title + "a? 10\r\nb? 1\r\nc? 7.9E307\r\n" + report("Overflow", "0D8C:00B0"), 1},
+        {"a too large power", "2\r1024\r0\r", title + "a? 2\r\nb? 1024\r\nc? 0\r\n" + report("Overflow", "0D8C:00C6"), 1},
+        {"a cosine too far out fails after the echo line", "10\r0\r1E9\r",
+         title + "a? 10\r\nb? 0\r\nc? 1E9\r\na= 10  b= 0  c= 1000000000 \r\n" + report("Illegal function call", "0D8C:014B"), 1},
+        {"a negative base: the principal value", "-2\r1\r0\r",
+         title + "a? -2\r\nb? 1\r\nc? 0\r\n" + "a=-2  b= 1  c= 0 \r\n"
+                 "answer in polar coordinates\r\n( 2 angle 3.141592653589793 )\r\n"
+                 "answer in rectangular coordinates\r\n(-2 , 0 )\r\n\r\nPRESS ANY KEY TO CONTINUE\r\n", 0},
+        {"the square of -1", "-1\r2\r0\r",
+         title + "a? -1\r\nb? 2\r\nc? 0\r\n" + "a=-1  b= 2  c= 0 \r\n"
+                 "answer in polar coordinates\r\n( 1 angle 0 )\r\n"
+                 "answer in rectangular coordinates\r\n( 1 , 0 )\r\n\r\nPRESS ANY KEY TO CONTINUE\r\n", 0},
+        {"the round trip of the angle", "2\r1\r1\r", title + "a? 2\r\nb? 1\r\nc? 1\r\n" + answer(2, 1, 1), 0},
+        {"e to half pi", "2.718281828459045\r0\r1.570796326794897\r",
+         title + "a? 2.718281828459045\r\nb? 0\r\nc? 1.570796326794897\r\n" + answer(2.718281828459045, 0, 1.570796326794897), 0},
+        // Groups of 16 from a redirected input: after 240 characters every
+        // full group would pass 255 and is dropped with a beep; the last 12 fit.
+        {"the 255-character limit", std::string(300, '1') + "\r0\r0\r",
+         title + "a? \x07\x07\x07" + ones + "\r\nb? 0\r\nc? 0\r\n" + answer(std::stod(ones), 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        const auto run = runProgram(c.input);
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.exitStatus, c.status) << c.name;
+    }
+}
+
+// Three numbers of 24 columns fill the echo line to exactly 80 columns: it
+// ends with its line end and no empty line follows.
+TEST(RedirectedRun, EchoLineOfEightyColumns) {
+    const auto run = runProgram("-1.2345678901234567E-100\r-1.2345678901234567E-100\r-1.2345678901234567E-100\r");
+    const std::string echo =
+        "a=-1.234567890123457D-100  b=-1.234567890123457D-100  c=-1.234567890123457D-100 \r\n";
+    ASSERT_EQ(echo.size(), 82u);
+    EXPECT_NE(run.output.find("c? -1.2345678901234567E-100\r\n" + echo + "answer in polar"), std::string::npos)
+        << run.output;
+}
+
+}  // namespace
+}  // namespace vantrelo

@@ -1,0 +1,22 @@
+// Runs the built program as a child process with standard input and output
+// redirected, and gathers what it writes and how it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantrelo::testing {
+
+struct ProgramRun {
+    std::string output;   // standard output, byte for byte
+    std::string errors;   // standard error
+    int exitStatus = -1;  // the status, or 128 + the signal that ended it
+};
+
+// `input` is fed to standard input (closed at its end); `environment` entries
+// are NAME=value and replace the inherited environment; `stdoutPath`, when
+// given, is opened for standard output instead of a pipe (for /dev/full).
+ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment = {},
+                      const char* stdoutPath = nullptr);
+
+}  // namespace vantrelo::testing
