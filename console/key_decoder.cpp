@@ -455,7 +455,7 @@ void KeyDecoder::decodeUtf8(std::uint8_t lead) {
         length = 4;
         codePoint = lead & 0x07u;
         if (lead == 0xF0) low = 0x90;
-        
+        if (lead == 0xF4) high = 0x8F;
     } else {
         return;  // a continuation byte without its lead, or a byte that starts nothing
     }
