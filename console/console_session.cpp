@@ -4,13 +4,23 @@
 #include <unistd.h>
 
 #include "console/code_page_437.h"
+#include "console/terminal_guard.h"
 
 namespace vantrelo {
 
 ConsoleSession::ConsoleSession()
     : stdinRedirected_(::isatty(STDIN_FILENO) == 0), stdoutRedirected_(::isatty(STDOUT_FILENO) == 0) {}
 
+namespace {
+ConsoleSession* sessionToPutBack = nullptr;
+void putBackTheSession() {
+    if (sessionToPutBack != nullptr) sessionToPutBack->putBack();
+}
+}  // namespace
+
 void ConsoleSession::start() {
+    sessionToPutBack = this;
+    terminalGuard::installHandlers(!stdinRedirected_, putBackTheSession);
     hasTerminal_ = terminal_.open(!stdinRedirected_, !stdoutRedirected_);
     ConsoleGeometry geometry;
     std::string typedAhead;
@@ -35,6 +45,11 @@ void ConsoleSession::start() {
         Terminal::catchBreakSignal();
         input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
     }
+}
+
+void ConsoleSession::writeBeforeStart(std::string_view bytes) {
+    for (const char c : bytes) standardOutput_.put(static_cast<std::uint8_t>(c));
+    standardOutput_.flush();
 }
 
 void ConsoleSession::writeEndText(std::string_view text) {
@@ -82,6 +97,7 @@ void ConsoleSession::putBack() {
         terminal_.write(screen_->restoreSequence(output_->row, column));
     }
     if (hasTerminal_) terminal_.putBack();
+    terminalGuard::disarm();
 }
 
 }  // namespace vantrelo

@@ -20,6 +20,9 @@ class ConsoleSession final : public EndConsole {
 public:
     ConsoleSession();
 
+    // Bytes to standard output before the console is taken over.
+    void writeBeforeStart(std::string_view bytes);
+
     // Takes the terminal over where the cursor stands: raw input, its size
     // and cursor position, nothing cleared.
     void start();

@@ -1,5 +1,7 @@
 #include "console/standard_streams.h"
 
+#include "console/terminal_guard.h"
+
 #include <cerrno>
 
 #include <poll.h>
@@ -14,7 +16,7 @@ void StandardOutput::flush() {
         if (written > 0) {
             left.remove_prefix(static_cast<std::size_t>(written));
         } else if (written < 0 && errno == EINTR) {
-            continue;
+            continue;  // a recorded signal is honoured at the next wait, not inside a write
         } else if (written < 0 && errno == EAGAIN) {
             pollfd writable{STDOUT_FILENO, POLLOUT, 0};
             ::poll(&writable, 1, 100);
@@ -30,7 +32,10 @@ std::optional<std::uint8_t> StandardInput::nextByte() {
     while (next_ == filled_) {
         if (atEnd_) return std::nullopt;
         const ssize_t got = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR) {
+            terminalGuard::honourPendingSignal();
+            continue;
+        }
         if (got <= 0) {
             atEnd_ = true;
             return std::nullopt;

@@ -1,5 +1,7 @@
 #include "console/terminal.h"
 
+#include "console/terminal_guard.h"
+
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -74,6 +76,7 @@ void Terminal::takeOver() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(settingsFd, TCSADRAIN, &raw);
+    terminalGuard::arm(settingsFd, output_, saved_, raw, linuxConsole_);
 }
 
 void Terminal::putBack() {
@@ -82,6 +85,7 @@ void Terminal::putBack() {
 }
 
 void Terminal::write(std::string_view bytes) const {
+    const terminalGuard::WriteGuard noSignalInBetween;
     while (!bytes.empty()) {
         const ssize_t written = ::write(output_, bytes.data(), bytes.size());
         if (written > 0) {
@@ -99,9 +103,10 @@ void Terminal::write(std::string_view bytes) const {
 
 int Terminal::nextByte(int timeoutMilliseconds) {
     if (!keysFromTerminal_) return endOfInput;
-    pollfd watched[2] = {{input_, POLLIN, 0}, {breakPipe[0], POLLIN, 0}};
+    pollfd watched[3] = {{input_, POLLIN, 0}, {breakPipe[0], POLLIN, 0}, {terminalGuard::wakeDescriptor(), POLLIN, 0}};
     for (;;) {
-        const int ready = ::poll(watched, breakPipe[0] >= 0 ? 2 : 1, timeoutMilliseconds);
+        const int ready = ::poll(watched, 3, timeoutMilliseconds);
+        terminalGuard::honourPendingSignal();
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return noByte;
         if ((watched[1].revents & POLLIN) != 0) {

@@ -1,6 +1,7 @@
 #include "console/terminal_screen.h"
 
 #include "console/code_page_437.h"
+#include "console/terminal_guard.h"
 
 namespace vantrelo {
 
@@ -25,6 +26,7 @@ void TerminalScreen::scrollUp(int top, int bottom) {
     if (!regionSet_) {
         pending_ += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
         regionSet_ = true;
+        terminalGuard::noteRegionSet(bottom);
         cursorRow_ = cursorColumn_ = 0;  // setting the region moves the cursor
     }
     moveTo(bottom, 1);
@@ -43,9 +45,14 @@ void TerminalScreen::showCursor(int row, int column, CursorShape shape) {
         shapeKnown_ = true;
     }
     pending_ += "\x1b[?25h";
+    terminalGuard::noteCursor(shape == CursorShape::block ? terminalGuard::CursorState::block
+                                                          : terminalGuard::CursorState::underline);
 }
 
-void TerminalScreen::hideCursor() { pending_ += "\x1b[?25l"; }
+void TerminalScreen::hideCursor() {
+    pending_ += "\x1b[?25l";
+    terminalGuard::noteCursor(terminalGuard::CursorState::hidden);
+}
 
 void TerminalScreen::flush() {
     if (pending_.empty()) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "calc/complex_power.h"
 #include "console/number_text.h"
@@ -88,6 +89,37 @@ TEST(RedirectedRun, ByteForByte) {
         EXPECT_EQ(run.output, c.output) << c.name;
         EXPECT_EQ(run.exitStatus, c.status) << c.name;
     }
+}
+
+// NO87: the first entry that begins with exactly "NO87=" counts; its value
+// without leading blanks comes first, with CR LF.
+TEST(RedirectedRun, TheValueOfNO87ComesFirst) {
+    const std::string rest = "a? 2\r\nb? 3\r\nc? 0\r\n";
+    struct EnvironmentCase {
+        std::vector<std::string> environment;
+        std::string before;
+    } cases[] = {
+        {{"NO87=  coprocessor ignored"}, "coprocessor ignored\r\n"},
+        {{"NO87=   "}, ""},
+        {{"NO87="}, ""},
+        {{"no87=word"}, ""},
+        {{"NO87x=word", "NO87= first", "NO87=second"}, "first\r\n"},
+        {{"NO87=\t tab stays"}, "\t tab stays\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = runProgram("2\r3\r0\r", c.environment);
+        EXPECT_EQ(run.output.substr(0, c.before.size() + title.size() + rest.size()), c.before + title + rest)
+            << c.environment.front();
+        EXPECT_EQ(run.exitStatus, 0);
+    }
+}
+
+// Output that standard output cannot take is named on standard error, and
+// the run ends with status 1.
+TEST(RedirectedRun, AWriteErrorIsReported) {
+    const auto run = runProgram("2\r3\r0\r", {}, "/dev/full");
+    EXPECT_EQ(run.errors, "vantrelo: write error on standard output: No space left on device\n");
+    EXPECT_EQ(run.exitStatus, 1);
 }
 
 // Three numbers of 24 columns fill the echo line to exactly 80 columns: it

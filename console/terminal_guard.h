@@ -1,0 +1,59 @@
+// The terminal put back on every way out, signals and crashes included.
+//
+// A signal-safe record is kept of what the run changed on the terminal: the
+// saved settings (and the raw ones in force), whether the scrolling region is
+// set, and the cursor's state. With it:
+//
+//   SIGTERM, SIGHUP, SIGQUIT (and SIGINT while keys come from redirected
+//   input): the handler only records the signal and wakes the program; the
+//   program then puts the terminal back as at a normal end and dies of the
+//   same signal, so that its caller sees it. A second such signal before that
+//   is handled at once, as a crash is.
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the handler puts the settings
+//   back, resets the region (keeping the cursor where it is), shows the cursor
+//   in the terminal's default shape, and the program dies of the signal.
+//   SIGTSTP: the same putting back, then the program stops; SIGCONT takes the
+//   terminal over again as it was (raw settings, region, cursor).
+//
+// The handled signals are blocked while an escape sequence is written, so
+// none is ever cut in two.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+namespace vantrelo::terminalGuard {
+
+enum class CursorState { hidden, underline, block };
+
+// Takes note of the terminal once its settings are saved and raw ones set.
+void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw, bool linuxConsole);
+void noteRegionSet(int bottomRow);
+void noteCursor(CursorState state);
+// After the normal putting back: the record is no longer needed.
+void disarm();
+
+// Installs the handlers. `breakFromKeyboard`: SIGINT is the break key (else it
+// ends the program like SIGTERM). `putBack` is called by the program, outside
+// any handler, before it dies of a recorded signal.
+void installHandlers(bool breakFromKeyboard, void (*putBack)());
+
+// A descriptor that becomes readable when a signal has been recorded, for the
+// waits of the program to watch.
+int wakeDescriptor();
+// If a signal is recorded: puts the terminal back and dies of it.
+void honourPendingSignal();
+
+// Blocks the handled signals for the life of the object.
+class WriteGuard {
+public:
+    WriteGuard();
+    ~WriteGuard();
+    WriteGuard(const WriteGuard&) = delete;
+    WriteGuard& operator=(const WriteGuard&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace vantrelo::terminalGuard
