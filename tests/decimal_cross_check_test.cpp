@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/x87_reference.h"
+
 #include "console/number_parse.h"
 #include "runtime/power_of_ten.h"
 
@@ -97,25 +99,8 @@ TypedDecimal randomDecimal(std::mt19937_64& random) {
 // --- The whole conversion in the processor's 80-bit arithmetic ----------------
 
 #if LDBL_MANT_DIG == 64
-// The factors as long doubles; x87 multiplication with the default 64-bit
-// precision rounds to nearest, ties to even, like the extended arithmetic, and
-// the exponent range of long double is far wider than any value here needs.
-std::map<int, long double> longDoubleFactors() {
-    std::map<int, long double> factors;
-    for (const PowerOfTenFactor& factor : powerOfTenFactors) {
-        factors[factor.power] = std::ldexp(static_cast<long double>(factor.value.significand), factor.value.exponent - 63);
-    }
-    return factors;
-}
-
-long double scaledByOctalDigits(long double x, int power, const std::map<int, long double>& factors) {
-    const int sign = power < 0 ? -1 : 1;
-    int magnitude = power < 0 ? -power : power;
-    for (int place = 1; magnitude != 0; magnitude /= 8, place *= 8) {
-        if (magnitude % 8 != 0) x *= factors.at(sign * (magnitude % 8) * place);
-    }
-    return x;
-}
+using testing::longDoubleFactors;
+using testing::scaledByOctalDigits;
 
 // The outcome the conversion must give: M, the first 18 significant digits
 // padded with zeros, times 10^(X + P − Z − 18) limited to −346 … 314; an

@@ -19,6 +19,7 @@
 #include "console/number_text.h"
 #include "runtime/power_of_ten.h"
 #include "tests/support/big_unsigned.h"
+#include "tests/support/x87_reference.h"
 
 namespace vantrelo {
 namespace {
@@ -232,24 +233,8 @@ TEST(NumberTextCrossCheck, ExactHalvesWithExactScalingRoundDown) {
 #if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Unsigned128;
 
-// The factors as long doubles; x87 multiplication with the default 64-bit
-// precision rounds to nearest, ties to even, like the extended arithmetic.
-std::map<int, long double> longDoubleFactors() {
-    std::map<int, long double> factors;
-    for (const PowerOfTenFactor& factor : powerOfTenFactors) {
-        factors[factor.power] = std::ldexp(static_cast<long double>(factor.value.significand), factor.value.exponent - 63);
-    }
-    return factors;
-}
-
-long double scaledByOctalDigits(long double x, int power, const std::map<int, long double>& factors) {
-    const int sign = power < 0 ? -1 : 1;
-    int magnitude = power < 0 ? -power : power;
-    for (int place = 1; magnitude != 0; magnitude /= 8, place *= 8) {
-        if (magnitude % 8 != 0) x *= factors.at(sign * (magnitude % 8) * place);
-    }
-    return x;
-}
+using testing::longDoubleFactors;
+using testing::scaledByOctalDigits;
 
 SixteenDigits referenceDigits(double value, const std::map<int, long double>& factors) {
     const BinaryCell cell = binaryCellOf(value);
