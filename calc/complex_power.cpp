@@ -1,6 +1,7 @@
 // a ^ (b + c·i), step by step; see complex_power.h.
 #include "calc/complex_power.h"
 
+#include <cfenv>
 #include <cmath>
 #include <numbers>
 
@@ -84,7 +85,9 @@ bool cosineArgumentAllowed(double theta) {
     return std::fabs(static_cast<long double>(theta)) <= largestCosineArgument;
 }
 
-PowerEvaluation evaluateComplexPower(double a, double b, double c) {
+namespace {
+
+PowerEvaluation evaluate(double a, double b, double c) {
     PowerEvaluation v;
     const long double magnitude = std::fabs(static_cast<long double>(a));
 
@@ -130,6 +133,18 @@ PowerEvaluation evaluateComplexPower(double a, double b, double c) {
     if (angle > pi) angle = angle + -pi;
     v.angle = angle;
     return v;
+}
+
+}  // namespace
+
+// Overflow and underflow inside the functions stay silent: the floating-point
+// environment is handed back as it was found, with no exception pending.
+PowerEvaluation evaluateComplexPower(double a, double b, double c) {
+    std::fenv_t environment;
+    std::feholdexcept(&environment);
+    const PowerEvaluation result = evaluate(a, b, c);
+    std::fesetenv(&environment);
+    return result;
 }
 
 }  // namespace vantrelo

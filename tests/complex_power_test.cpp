@@ -2,6 +2,8 @@
 // cosine step's bound, and agreement with an independent complex power.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -183,6 +185,23 @@ TEST(ComplexPower, AgreesWithAnIndependentComplexPower) {
         EXPECT_NEAR(v.imagPart, z.imag(), tolerance) << row.a << ' ' << row.b << ' ' << row.c;
         EXPECT_NEAR(std::remainder(v.angle - std::arg(z), 2 * std::numbers::pi_v<long double>), 0, 1E-14L)
             << row.a << ' ' << row.b << ' ' << row.c;
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo
+
+namespace vantrelo {
+namespace {
+
+// Overflow, underflow and inexact results inside the evaluation leave no
+// floating-point exception pending.
+TEST(ComplexPower, LeavesNoFloatingPointExceptionPending) {
+    const double inputs[][3] = {{2, 1024, 0}, {2, -2000, 1}, {10, 1, 7.9e307}, {0, 1, 1}, {-2, 1, 1}, {10, 0, 9e8}};
+    for (const auto& in : inputs) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        evaluateComplexPower(in[0], in[1], in[2]);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << in[0] << " " << in[1] << " " << in[2];
     }
 }
 

@@ -91,6 +91,42 @@ TEST(RedirectedRun, ByteForByte) {
     }
 }
 
+// The failures of the arithmetic, each at its step: before the echo line for
+// the logarithm, the product and the power, after it for the cosine.
+TEST(RedirectedRun, ArithmeticFailuresAtTheirSteps) {
+    struct Failure {
+        const char* a;
+        const char* b;
+        const char* c;
+        std::string after;  // what follows the three prompts
+        int status;
+    };
+    auto echo = [](const char* line) { return std::string(line) + "\r\n"; };
+    const Failure cases[] = {
+        {"0", "-1", "0", report("Illegal function call", "0D8C:00A1"), 1},
+        {"-0", "2", "0", report("Illegal function call", "0D8C:00A1"), 1},
+        {"10", "1", "7.8E307", echo("a= 10  b= 1  c= 7.8D+307 ") + report("Illegal function call", "0D8C:014B"), 1},
+        {"2", "1023", "0", answer(2, 1023, 0), 0},
+        {"1E300", "20", "0", report("Overflow", "0D8C:00C6"), 1},
+        {"2", "1E6", "0", report("Overflow", "0D8C:00C6"), 1},
+        {"2", "-2000", "1", answer(2, -2000, 1), 0},
+        {"10", "0", "9E8", answer(10, 0, 9e8), 0},
+        {"1", "1E308", "1E308", answer(1, 1e308, 1e308), 0},
+        {"10", "400", "1E9", report("Overflow", "0D8C:00C6"), 1},
+        {"-2", "0", "-300", report("Overflow", "0D8C:00C6"), 1},
+    };
+    for (const Failure& f : cases) {
+        const std::string input = std::string(f.a) + "\r" + f.b + "\r" + f.c + "\r";
+        const auto run = runProgram(input);
+        const std::string prompts = std::string("a? ") + f.a + "\r\nb? " + f.b + "\r\nc? " + f.c + "\r\n";
+        EXPECT_EQ(run.output, title + prompts + f.after) << f.a << " " << f.b << " " << f.c;
+        EXPECT_EQ(run.exitStatus, f.status) << f.a << " " << f.b << " " << f.c;
+    }
+    // The answers of the cases without failure are as the rules give them.
+    EXPECT_EQ(evaluateComplexPower(2, 1023, 0).modulus, 0x1p1023);
+    EXPECT_EQ(evaluateComplexPower(2, -2000, 1).modulus, 0.0);
+}
+
 // NO87: the first entry that begins with exactly "NO87=" counts; its value
 // without leading blanks comes first, with CR LF.
 TEST(RedirectedRun, TheValueOfNO87ComesFirst) {
