@@ -4,7 +4,9 @@ WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS = -DVANTRELO_WERROR=$(WERROR)
 
-.PHONY: all build test bench bench-build run fuzz power-table clean
+PREFIX ?= /usr/local
+
+.PHONY: all build test bench bench-build run install package fuzz power-table clean
 
 all: build
 
@@ -31,6 +33,17 @@ run: build
 	@test -x build/vantrelo || { echo "build/vantrelo is not part of this build yet" >&2; exit 1; }
 	./build/vantrelo
 
+# Installs into $(PREFIX), below $(DESTDIR) when it is given.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+
+# A Debian package of a Release build, in build-package/.
+package:
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack
+	@ls build-package/*.deb
+
 # Coverage-guided fuzzing of the number parse, for FUZZ_SECONDS seconds.
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF -DVANTRELO_FUZZ=ON $(CMAKE_FLAGS)
@@ -45,4 +58,4 @@ power-table:
 	./build/make_power_of_ten_table > runtime/power_of_ten_table.inc
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz
+	rm -rf build build-sanitize build-bench build-fuzz build-package
