@@ -13,7 +13,8 @@ extern char** environ;
 
 namespace vantrelo::testing {
 
-ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment, const char* stdoutPath) {
+ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment, const char* stdoutPath,
+                      const std::vector<std::string>& arguments) {
     int toChild[2], fromChild[2], errorsFromChild[2];
     if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0 || ::pipe(errorsFromChild) != 0) {
         throw std::runtime_error("pipe");
@@ -39,9 +40,12 @@ ProgramRun runProgram(const std::string& input, const std::vector<std::string>& 
     std::vector<char*> envp;
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(VANTRELO_PROGRAM), nullptr};
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{const_cast<char*>(VANTRELO_PROGRAM)};
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t child;
-    if (posix_spawn(&child, VANTRELO_PROGRAM, &actions, &attributes, argv, envp.data()) != 0) {
+    if (posix_spawn(&child, VANTRELO_PROGRAM, &actions, &attributes, argv.data(), envp.data()) != 0) {
         throw std::runtime_error("spawn");
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -15,8 +15,9 @@ struct ProgramRun {
 
 // `input` is fed to standard input (closed at its end); `environment` entries
 // are NAME=value and replace the inherited environment; `stdoutPath`, when
-// given, is opened for standard output instead of a pipe (for /dev/full).
+// given, is opened for standard output instead of a pipe (for /dev/full);
+// `arguments` follow the program's name.
 ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment = {},
-                      const char* stdoutPath = nullptr);
+                      const char* stdoutPath = nullptr, const std::vector<std::string>& arguments = {});
 
 }  // namespace vantrelo::testing
