@@ -1,0 +1,162 @@
+// Every way out by a signal, sent to the running program at a real terminal:
+// the terminal afterwards has its settings back, the cursor shown, the
+// scrolling region reset, and the program died of the signal (or, for job
+// control, stopped and came back).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "tests/support/tmux_session.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::PaneView;
+using testing::TmuxSession;
+using namespace std::chrono_literals;
+
+constexpr int columns = 80, rows = 12;
+// The shell's cursor on the bottom row, so that the program's first output
+// scrolls its window and sets the scrolling region.
+const std::string startOnTheBottomRow = "printf '\\033[H\\033[2J'; printf '\\n%.0s' 1 2 3 4 5 6 7 8 9 10 11";
+
+bool shows(const PaneView& view, const std::string& text) {
+    for (const std::string& row : view.rows) {
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string stateOf(const std::string& terminal) {
+    std::string command = "stty -a < " + terminal, text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+struct SignalCase {
+    const char* name;
+    int signalNumber;
+    bool atTheKeyWait;  // else while a number is typed
+};
+
+class SignalEnd : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalEnd, PutsTheTerminalBackAndDiesOfTheSignal) {
+    const SignalCase& c = GetParam();
+    TmuxSession session(columns, rows, TmuxSession::Shell::sh);
+    session.startProgram(startOnTheBottomRow);
+    ASSERT_TRUE(shows(session.waitFor([](const PaneView& v) { return shows(v, "a?"); }), "a?"));
+    if (c.atTheKeyWait) {
+        session.sendKeys({"2", "Enter", "3", "Enter", "0", "Enter"});
+        const PaneView waiting = session.waitFor([](const PaneView& v) { return shows(v, "PRESS ANY KEY"); });
+        ASSERT_TRUE(shows(waiting, "PRESS ANY KEY")) << waiting.describe();
+        ASSERT_FALSE(waiting.cursorShown);
+    } else {
+        session.sendKeys({"12"});
+        ASSERT_TRUE(shows(session.waitFor([](const PaneView& v) { return shows(v, "a? 12"); }), "a? 12"));
+    }
+    const std::optional<int> program = session.programId();
+    ASSERT_TRUE(program);
+    ASSERT_EQ(::kill(*program, c.signalNumber), 0);
+
+    EXPECT_EQ(session.waitForExit(), 128 + c.signalNumber);
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore());
+    const PaneView after = session.waitFor([](const PaneView& v) { return v.cursorShown; });
+    EXPECT_TRUE(after.cursorShown) << after.describe();
+    // With the region reset, output at the bottom scrolls the whole screen:
+    // the last row shows the shell's prompt again after a few lines.
+    session.sendKeys({"seq 1 20", "Enter"});
+    const PaneView scrolled = session.waitFor([](const PaneView& v) { return v.row(rows) == "vt$"; });
+    EXPECT_EQ(scrolled.row(rows), "vt$") << scrolled.describe();
+    EXPECT_EQ(scrolled.row(rows - 1), "20") << scrolled.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd,
+                         ::testing::Values(SignalCase{"Term", SIGTERM, false}, SignalCase{"Hangup", SIGHUP, false},
+                                           SignalCase{"Quit", SIGQUIT, true}, SignalCase{"TermAtKeyWait", SIGTERM, true},
+                                           SignalCase{"Segv", SIGSEGV, true}, SignalCase{"Bus", SIGBUS, false},
+                                           SignalCase{"Fpe", SIGFPE, true}, SignalCase{"Abort", SIGABRT, false}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// SIGTSTP: the terminal is put back before the program stops; after fg it is
+// raw again and the editing goes on.
+TEST(SignalStop, PutsTheTerminalBackWhileStopped) {
+    TmuxSession session(columns, rows, TmuxSession::Shell::sh);
+    session.startProgram(startOnTheBottomRow);
+    ASSERT_TRUE(shows(session.waitFor([](const PaneView& v) { return shows(v, "a?"); }), "a?"));
+    session.sendKeys({"12"});
+    ASSERT_TRUE(shows(session.waitFor([](const PaneView& v) { return shows(v, "a? 12"); }), "a? 12"));
+    const std::optional<int> program = session.programId();
+    ASSERT_TRUE(program);
+    const std::string terminal = session.paneTerminal();
+    ASSERT_NE(stateOf(terminal).find("-icanon"), std::string::npos) << "raw while running";
+
+    ASSERT_EQ(::kill(*program, SIGTSTP), 0);
+    // The shell takes the stopped job as ended for now and records the terminal.
+    EXPECT_EQ(session.waitForExit(), 128 + SIGTSTP);
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore());
+    EXPECT_TRUE(session.waitFor([](const PaneView& v) { return v.cursorShown; }).cursorShown);
+
+    session.sendKeys({"fg", "Enter"});
+    const auto raw = [&] { return stateOf(terminal).find("-icanon") != std::string::npos; };
+    for (int i = 0; i < 100 && !raw(); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(raw()) << "raw again after fg";
+    session.sendKeys({"3", "Enter", "4", "Enter"});
+    const PaneView going = session.waitFor([](const PaneView& v) { return shows(v, "c?"); });
+    EXPECT_TRUE(shows(going, "c?")) << going.describe();
+    ASSERT_EQ(::kill(*program, SIGTERM), 0);
+}
+
+// SIGINT from outside is the break key while a number is typed, and is not a
+// key at the closing wait.
+TEST(SignalInterrupt, IsTheBreakKeyWhileTypingAndIgnoredAtTheKeyWait) {
+    TmuxSession typing(columns, rows, TmuxSession::Shell::sh);
+    typing.startProgram("printf '\\033[H\\033[2J'");
+    ASSERT_TRUE(shows(typing.waitFor([](const PaneView& v) { return shows(v, "a?"); }), "a?"));
+    typing.sendKeys({"12"});
+    ASSERT_TRUE(shows(typing.waitFor([](const PaneView& v) { return shows(v, "a? 12"); }), "a? 12"));
+    ASSERT_EQ(::kill(*typing.programId(), SIGINT), 0);
+    const PaneView broken = typing.waitFor([](const PaneView& v) { return shows(v, "Hit any key"); });
+    EXPECT_EQ(broken.row(2), "a? 12*Break*") << broken.describe();
+    EXPECT_EQ(typing.endWithKey("x", true), 130);
+    EXPECT_EQ(typing.settingsAfter(), typing.settingsBefore());
+
+    TmuxSession waiting(columns, rows, TmuxSession::Shell::sh);
+    waiting.startProgram("printf '\\033[H\\033[2J'");
+    ASSERT_TRUE(shows(waiting.waitFor([](const PaneView& v) { return shows(v, "a?"); }), "a?"));
+    waiting.sendKeys({"2", "Enter", "3", "Enter", "0", "Enter"});
+    ASSERT_TRUE(shows(waiting.waitFor([](const PaneView& v) { return shows(v, "PRESS ANY KEY"); }), "PRESS ANY KEY"));
+    ASSERT_EQ(::kill(*waiting.programId(), SIGINT), 0);
+    EXPECT_FALSE(waiting.waitForExit(300ms)) << "the interrupt ended the key wait";
+    EXPECT_EQ(waiting.endWithKey("x", false), 0);
+    EXPECT_EQ(waiting.settingsAfter(), waiting.settingsBefore());
+}
+
+}  // namespace
+}  // namespace vantrelo
+
+namespace vantrelo {
+namespace {
+
+// A bad argument is refused before the terminal is touched: two lines on
+// standard error and nothing else, the settings as they were.
+TEST(TerminalUntouched, ByABadArgument) {
+    TmuxSession session(columns, rows);
+    session.startProgram("printf '\\033[H\\033[2J'", "--frobnicate");
+    EXPECT_EQ(session.waitForExit(), 2);
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore());
+    const PaneView view = session.waitFor([](const PaneView& v) { return v.row(3) == "vt$"; });
+    EXPECT_EQ(view.row(1), "vantrelo: unrecognized option '--frobnicate'") << view.describe();
+    EXPECT_EQ(view.row(2), "Try 'vantrelo --help' for more information.");
+    EXPECT_EQ(view.row(3), "vt$");
+    EXPECT_TRUE(view.cursorShown);
+}
+
+}  // namespace
+}  // namespace vantrelo
