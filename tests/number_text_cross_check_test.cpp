@@ -19,6 +19,7 @@
 #include "console/number_text.h"
 #include "runtime/power_of_ten.h"
 #include "tests/support/big_unsigned.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/x87_reference.h"
 
 namespace vantrelo {
@@ -26,17 +27,7 @@ namespace {
 
 using testing::BigUnsigned;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using testing::sanitized;
 
 constexpr std::uint64_t tenToThe15 = 1'000'000'000'000'000;
 constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000;
