@@ -6,7 +6,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
+
+#include <stdlib.h>
 
 #include "tests/support/tmux_session.h"
 
@@ -156,6 +160,65 @@ TEST(TerminalUntouched, ByABadArgument) {
     EXPECT_EQ(view.row(2), "Try 'vantrelo --help' for more information.");
     EXPECT_EQ(view.row(3), "vt$");
     EXPECT_TRUE(view.cursorShown);
+}
+
+}  // namespace
+}  // namespace vantrelo
+
+namespace vantrelo {
+namespace {
+
+std::string contentsOf(const std::string& path) {
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// With one handle redirected an error report has no pause: the program ends
+// at once. Standard output to a file: the report goes into the file, while the
+// editing was shown on the terminal.
+TEST(HalfRedirected, ErrorReportWithoutPause) {
+    char directory[] = "/tmp/vantrelo-half-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string output = std::string(directory) + "/out", input = std::string(directory) + "/in";
+
+    TmuxSession toFile(columns, rows);
+    toFile.startProgram("printf '\\033[H\\033[2J'", "> " + output);
+    // The editing waits on the terminal's first row, the prompt having gone to the file.
+    const PaneView editing = toFile.waitFor([](const PaneView& v) { return v.cursorShown && v.row(1).empty(); });
+    ASSERT_TRUE(editing.cursorShown && editing.row(1).empty()) << editing.describe();
+    toFile.sendKeys({"0", "Enter", "1", "Enter", "1", "Enter"});
+    EXPECT_EQ(toFile.waitForExit(), 1);
+    EXPECT_EQ(contentsOf(output),
+              "Calculate a^(b,c) to polar and rectangular coordinates\r\na? 0\r\nb? 1\r\nc? 1\r\n"
+              "\r\nIllegal function call in module VANTRELO at address 0D8C:00A1\r\n");
+    const PaneView shown = toFile.waitFor([](const PaneView& v) { return v.row(4) == "vt$"; });
+    EXPECT_EQ(shown.row(1), "0") << shown.describe();  // only the editing reaches the terminal
+    EXPECT_EQ(shown.row(2), "1");
+    EXPECT_EQ(shown.row(3), "1");
+    EXPECT_EQ(toFile.settingsAfter(), toFile.settingsBefore());
+
+    // Standard input from a file with two numbers: the report on the terminal.
+    {
+        FILE* file = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("2\r3\r", file);
+        std::fclose(file);
+    }
+    TmuxSession fromFile(columns, rows);
+    fromFile.startProgram("printf '\\033[H\\033[2J'", "< " + input);
+    EXPECT_EQ(fromFile.waitForExit(), 1);
+    const PaneView report = fromFile.waitFor([](const PaneView& v) { return v.row(6) == "vt$"; });
+    EXPECT_EQ(report.row(1), "Calculate a^(b,c) to polar and rectangular coordinates") << report.describe();
+    EXPECT_EQ(report.row(3), "b? 3");
+    EXPECT_EQ(report.row(4), "c?");
+    EXPECT_EQ(report.row(5), "Input past end of file in module VANTRELO at address 0D8C:0078");
+    EXPECT_EQ(fromFile.settingsAfter(), fromFile.settingsBefore());
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace
