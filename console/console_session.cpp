@@ -42,7 +42,6 @@ void ConsoleSession::start() {
         settings.fromUnicode = codePage437FromUnicode;
         consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, settings);
         consoleKeyboard_->pushBack(typedAhead);
-        Terminal::catchBreakSignal();
         input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
     }
 }

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -18,33 +17,9 @@
 namespace vantrelo {
 namespace {
 
-// The break key arrives as a SIGINT: its handler only writes a byte into this
-// pipe, which the keyboard read watches beside the terminal.
-int breakPipe[2] = {-1, -1};
-
-extern "C" void onBreakSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(breakPipe[1], &byte, 1);
-    errno = saved;
-}
-
 constexpr int positionReplyWaitMilliseconds = 1000;
 
 }  // namespace
-
-void Terminal::catchBreakSignal() {
-    if (breakPipe[0] < 0 && ::pipe(breakPipe) == 0) {
-        for (int end : breakPipe) {
-            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
-            ::fcntl(end, F_SETFD, FD_CLOEXEC);
-        }
-    }
-    struct sigaction action {};
-    action.sa_handler = onBreakSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-}
 
 bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
     keysFromTerminal_ = stdinIsTerminal;
@@ -103,18 +78,15 @@ void Terminal::write(std::string_view bytes) const {
 
 int Terminal::nextByte(int timeoutMilliseconds) {
     if (!keysFromTerminal_) return endOfInput;
-    pollfd watched[3] = {{input_, POLLIN, 0}, {breakPipe[0], POLLIN, 0}, {terminalGuard::wakeDescriptor(), POLLIN, 0}};
+    pollfd watched[3] = {{input_, POLLIN, 0},
+                         {terminalGuard::breakDescriptor(), POLLIN, 0},
+                         {terminalGuard::wakeDescriptor(), POLLIN, 0}};
     for (;;) {
         const int ready = ::poll(watched, 3, timeoutMilliseconds);
         terminalGuard::honourPendingSignal();
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return noByte;
-        if ((watched[1].revents & POLLIN) != 0) {
-            char drained[16];
-            while (::read(breakPipe[0], drained, sizeof drained) > 0) {
-            }
-            return breakSignal;
-        }
+        if ((watched[1].revents & POLLIN) != 0 && terminalGuard::takeBreak()) return breakSignal;
         unsigned char byte;
         const ssize_t got = ::read(input_, &byte, 1);
         if (got == 1) return byte;

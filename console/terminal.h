@@ -47,9 +47,6 @@ public:
     bool utf8() const { return utf8_; }
     int outputDescriptor() const { return output_; }
 
-    // SIGINT sent to the program becomes the break key of the keyboard.
-    static void catchBreakSignal();
-
 private:
     int output_ = -1;
     int input_ = -1;  // the terminal's input: keys, or only the position reply

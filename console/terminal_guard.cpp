@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ volatile sig_atomic_t cursorState = static_cast<sig_atomic_t>(CursorState::hidde
 volatile sig_atomic_t cursorTouched = 0;
 volatile sig_atomic_t pendingSignal = 0;
 int wakePipe[2] = {-1, -1};
+int breakPipe[2] = {-1, -1};
 void (*putBackByProgram)() = nullptr;
 
 constexpr int terminatingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
@@ -96,6 +98,13 @@ extern "C" void onTerminatingSignal(int signalNumber) {
     errno = saved;
 }
 
+extern "C" void onBreakSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(breakPipe[1], &byte, 1);
+    errno = saved;
+}
+
 extern "C" void onCrashSignal(int signalNumber) {
     putBackNow();
     dieOf(signalNumber);
@@ -166,20 +175,30 @@ void disarm() { armed = 0; }
 
 void installHandlers(bool breakFromKeyboard, void (*putBack)()) {
     putBackByProgram = putBack;
-    if (wakePipe[0] < 0 && ::pipe(wakePipe) == 0) {
-        for (int end : wakePipe) {
-            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
-            ::fcntl(end, F_SETFD, FD_CLOEXEC);
+    for (int* pipeEnds : {wakePipe, breakPipe}) {
+        if (pipeEnds[0] >= 0 || ::pipe(pipeEnds) != 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            ::fcntl(pipeEnds[i], F_SETFL, ::fcntl(pipeEnds[i], F_GETFL) | O_NONBLOCK);
+            ::fcntl(pipeEnds[i], F_SETFD, FD_CLOEXEC);
         }
     }
     for (int s : terminatingSignals) install(s, onTerminatingSignal);
-    if (!breakFromKeyboard) install(SIGINT, onTerminatingSignal);
+    install(SIGINT, breakFromKeyboard ? onBreakSignal : onTerminatingSignal);
     for (int s : crashSignals) install(s, onCrashSignal);
     install(SIGTSTP, onStopSignal);
     install(SIGCONT, onContinueSignal);
 }
 
 int wakeDescriptor() { return wakePipe[0]; }
+
+int breakDescriptor() { return breakPipe[0]; }
+
+bool takeBreak() {
+    char drained[16];
+    bool taken = false;
+    while (::read(breakPipe[0], drained, sizeof drained) > 0) taken = true;
+    return taken;
+}
 
 void honourPendingSignal() {
     const int signalNumber = pendingSignal;

@@ -15,6 +15,8 @@
 //   SIGTSTP: the same putting back, then the program stops; SIGCONT takes the
 //   terminal over again as it was (raw settings, region, cursor).
 //
+//   SIGINT while keys come from the terminal: the break key of the keyboard.
+//
 // The handled signals are blocked while an escape sequence is written, so
 // none is ever cut in two.
 #pragma once
@@ -41,6 +43,10 @@ void installHandlers(bool breakFromKeyboard, void (*putBack)());
 // A descriptor that becomes readable when a signal has been recorded, for the
 // waits of the program to watch.
 int wakeDescriptor();
+// With `breakFromKeyboard`: a descriptor that becomes readable when SIGINT
+// has come, and the taking of that break (true when there was one).
+int breakDescriptor();
+bool takeBreak();
 // If a signal is recorded: puts the terminal back and dies of it.
 void honourPendingSignal();
 
