@@ -52,10 +52,12 @@ fuzz:
 	./build-fuzz/tests/fuzz/parse_number_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=255 \
 		build-fuzz/corpus tests/fuzz/seeds
 
+# The two tables of powers of ten, from exact integer arithmetic.
 power-table:
 	cmake -S . -B build $(CMAKE_FLAGS)
-	cmake --build build --target make_power_of_ten_table
+	cmake --build build --target make_power_of_ten_table make_wide_power_of_ten_table
 	./build/make_power_of_ten_table > runtime/power_of_ten_table.inc
+	./build/make_wide_power_of_ten_table > runtime/wide_power_of_ten_table.inc
 
 clean:
 	rm -rf build build-sanitize build-bench build-fuzz build-package

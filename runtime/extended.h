@@ -43,6 +43,9 @@ struct Extended {
 
 inline constexpr std::uint64_t significandTopBit = std::uint64_t{1} << 63;
 
+// 1 exactly: multiplying a nonzero value by it gives that value, unrounded.
+inline constexpr Extended extendedOne{significandTopBit, 0};
+
 // 1 − 922 × 2^−64: a fraction at or above it would carry to 1 when the digit
 // bias is added. 922 = 0x39A, so the significand is 2^64 − 922.
 inline constexpr Extended oneLessDigitBias{0xFFFFFFFFFFFFFC66u, -1};
@@ -77,40 +80,38 @@ constexpr Extended extendedFromDouble(double value) {
 
 // Rounds `kept` up when the discarded bits, aligned so that their top bit is
 // bit 63 of `discarded`, are above one half, or exactly one half with `kept` odd.
+// Written with arithmetic rather than branches: which way a product rounds is
+// data, not control flow.
 constexpr bool roundsUp(std::uint64_t kept, std::uint64_t discarded) {
-    return discarded > significandTopBit || (discarded == significandTopBit && (kept & 1) != 0);
+    const unsigned above = discarded > significandTopBit ? 1u : 0u;
+    const unsigned half = discarded == significandTopBit ? 1u : 0u;
+    return (above | (half & static_cast<unsigned>(kept))) != 0;
 }
 
 constexpr Extended multiplyRounded(Extended a, Extended b) {
     if (a.isZero() || b.isZero()) return {};
     const Wide128 product = multiplyWide(a.significand, b.significand);
-    // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
-    std::uint64_t kept;
-    std::uint64_t discarded;
-    std::int32_t exponent = a.exponent + b.exponent;
-    if ((product.high & significandTopBit) != 0) {
-        kept = product.high;
-        discarded = product.low;
-        exponent += 1;
-    } else {
-        kept = (product.high << 1) | (product.low >> 63);
-        discarded = product.low << 1;
-    }
-    if (roundsUp(kept, discarded)) {
-        kept += 1;
-        if (kept == 0) {  // carried out of the top: the significand becomes 2^63
-            kept = significandTopBit;
-            exponent += 1;
-        }
-    }
-    return {kept, exponent};
+    // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128):
+    // its top bit is bit 127 (`top` 1) or bit 126, in which case the product is
+    // moved up one place so that the kept bits are its top 64 either way.
+    const unsigned top = static_cast<unsigned>(product.high >> 63);
+    const unsigned shift = 1 - top;
+    std::uint64_t kept = (product.high << shift) | ((product.low >> 63) & shift);
+    const std::uint64_t discarded = product.low << shift;
+    kept += roundsUp(kept, discarded) ? 1 : 0;
+    // A carry out of the top leaves 0: the significand becomes 2^63, one binade up.
+    const unsigned carried = kept == 0 ? 1u : 0u;
+    kept |= std::uint64_t{carried} << 63;
+    return {kept, a.exponent + b.exponent + static_cast<std::int32_t>(top + carried)};
 }
 
 // a ≥ b for two nonzero magnitudes.
 constexpr bool isAtLeast(Extended a, Extended b) {
     assert(!a.isZero() && !b.isZero());
-    if (a.exponent != b.exponent) return a.exponent > b.exponent;
-    return a.significand >= b.significand;
+    const unsigned higherBinade = a.exponent > b.exponent ? 1u : 0u;
+    const unsigned sameBinade = a.exponent == b.exponent ? 1u : 0u;
+    const unsigned notBelow = a.significand >= b.significand ? 1u : 0u;
+    return (higherBinade | (sameBinade & notBelow)) != 0;
 }
 
 // G = F + 922 × 2^−64 exactly, as a fraction in units of 2^−128 (G < 1 fits).

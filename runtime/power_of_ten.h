@@ -15,6 +15,7 @@
 #include <array>
 #include <cassert>
 #include <cstdlib>
+#include <iterator>
 
 #include "runtime/extended.h"
 
@@ -33,10 +34,15 @@ inline constexpr PowerOfTenFactor powerOfTenFactors[] = {
 inline constexpr int largestScalingPower = 5 * 64 + 7 * 8 + 7;
 
 namespace detail {
-// factorByDigit[sign][position][digit]: sign 0 for positive powers, 1 for negative.
+// factorByDigit[sign][position][digit]: sign 0 for positive powers, 1 for
+// negative. The digit 0 has the exact 1, so that skipping a factor and
+// multiplying by it are the same.
 using FactorGrid = std::array<std::array<std::array<Extended, 8>, 3>, 2>;
 constexpr FactorGrid gridOfFactors() {
     FactorGrid grid{};
+    for (auto& bySign : grid) {
+        for (auto& byPosition : bySign) byPosition[0] = extendedOne;
+    }
     for (const PowerOfTenFactor& factor : powerOfTenFactors) {
         int magnitude = factor.power < 0 ? -factor.power : factor.power;
         int position = 0;
@@ -52,15 +58,40 @@ constexpr FactorGrid gridOfFactors() {
 inline constexpr FactorGrid factorByDigit = gridOfFactors();
 }  // namespace detail
 
+// The three products are always formed, the ones for the digits 0 by the exact
+// 1: the same value as skipping them, with no branch on the digits.
 constexpr Extended scaleByPowerOfTen(Extended x, int power) {
     assert(power >= -largestScalingPower && power <= largestScalingPower);
     const auto& factors = detail::factorByDigit[power < 0 ? 1 : 0];
-    unsigned magnitude = static_cast<unsigned>(power < 0 ? -power : power);
-    for (std::size_t position = 0; position < 3 && magnitude != 0; ++position, magnitude >>= 3) {
-        const unsigned digit = magnitude & 7;
-        if (digit != 0) x = multiplyRounded(x, factors[position][digit]);
-    }
-    return x;
+    const unsigned magnitude = static_cast<unsigned>(power < 0 ? -power : power);
+    x = multiplyRounded(x, factors[0][magnitude & 7]);
+    x = multiplyRounded(x, factors[1][(magnitude >> 3) & 7]);
+    return multiplyRounded(x, factors[2][magnitude >> 6]);
+}
+
+// --- Powers of ten with 128-bit significands --------------------------------
+//
+// Not part of the definition of either conversion: their fast paths use these
+// to form x × 10^p with one wide product, close enough to tell, most of the
+// time, what the definition gives (console/number_text.cpp,
+// console/decimal_to_double.cpp). For p from −346 to 339:
+//   10^p = (significand + r) × 2^(e − 127),  0 ≤ r < 1,  e = ⌊p × log2(10)⌋,
+// the significand a 128-bit integer with its top bit set, rounded down. They
+// are exact for p from 0 to 55 (5^55 < 2^128).
+inline constexpr int smallestWidePower = -346;
+inline constexpr int largestWidePower = 339;
+
+inline constexpr Wide128 widePowersOfTen[] = {
+#include "runtime/wide_power_of_ten_table.inc"
+};
+static_assert(std::size(widePowersOfTen) == largestWidePower - smallestWidePower + 1);
+
+// ⌊p × log2(10)⌋, for |p| ≤ 1000; 1741647 / 2^19 is log2(10) to within 7 × 10^−8.
+constexpr int binaryExponentOfPowerOfTen(int power) { return (power * 1741647) >> 19; }
+
+constexpr const Wide128& widePowerOfTen(int power) {
+    assert(power >= smallestWidePower && power <= largestWidePower);
+    return widePowersOfTen[power - smallestWidePower];
 }
 
 }  // namespace vantrelo

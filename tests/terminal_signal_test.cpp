@@ -188,9 +188,19 @@ TEST(HalfRedirected, ErrorReportWithoutPause) {
 
     TmuxSession toFile(columns, rows);
     toFile.startProgram("printf '\\033[H\\033[2J'", "> " + output);
-    // The editing waits on the terminal's first row, the prompt having gone to the file.
-    const PaneView editing = toFile.waitFor([](const PaneView& v) { return v.cursorShown && v.row(1).empty(); });
-    ASSERT_TRUE(editing.cursorShown && editing.row(1).empty()) << editing.describe();
+    // Nothing shows that the program has started (the prompt goes to the
+    // file), so wait until it has taken the terminal over: keys typed before
+    // would meet the shell's line settings. The process id is written just
+    // before the program starts (while the shell's own line editor, which
+    // also clears icanon, is not running).
+    ASSERT_TRUE(toFile.programId());
+    const std::string terminal = toFile.paneTerminal();
+    bool raw = false;
+    for (int i = 0; i < 500 && !raw; ++i) {
+        raw = stateOf(terminal).find("-icanon") != std::string::npos;
+        if (!raw) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(raw) << "the program did not take the terminal over";
     toFile.sendKeys({"0", "Enter", "1", "Enter", "1", "Enter"});
     EXPECT_EQ(toFile.waitForExit(), 1);
     EXPECT_EQ(contentsOf(output),
