@@ -26,7 +26,11 @@ void ConsoleOutput::initConsoleOutput(const ConsoleGeometry& geometry) {
 void ConsoleOutput::writeItem(std::string_view item) {
     const int used = stdoutRedirected_ ? streamColumn - 1 : column - 1;
     if (used != 0 && used + static_cast<int>(item.size()) > lineWidth) endLine();
-    for (const char c : item) putChar(static_cast<std::uint8_t>(c));
+    putCharacters(item);
+}
+
+void ConsoleOutput::putCharacters(std::string_view text) {
+    for (const char c : text) putChar(static_cast<std::uint8_t>(c));
 }
 
 void ConsoleOutput::writeText(std::string_view text) {
@@ -40,17 +44,21 @@ void ConsoleOutput::writeTextLine(std::string_view text) {
     flush();
 }
 
-void ConsoleOutput::writeNumber(double value) {
+void ConsoleOutput::writeNumberItem(double value) {
     const NumberText text = numberText(value);
     char item[longestNumberText + 1];
     std::copy_n(text.characters.data(), text.length, item);
     item[text.length] = ' ';
     writeItem({item, static_cast<std::size_t>(text.length) + 1});
+}
+
+void ConsoleOutput::writeNumber(double value) {
+    writeNumberItem(value);
     flush();
 }
 
 void ConsoleOutput::writeNumberLine(double value) {
-    writeNumber(value);
+    writeNumberItem(value);
     endLine();
     flush();
 }

@@ -51,6 +51,8 @@ public:
     void writeNumberLine(double value);
 
     void putChar(std::uint8_t character);
+    // The characters one by one through putChar, without the fit rule.
+    void putCharacters(std::string_view text);
     void endLine();
     // The console's line advance (also used where only the console moves).
     void lineAdvance();
@@ -80,6 +82,8 @@ public:
 
 private:
     void writeItem(std::string_view item);
+    // The number text of a value and its blank, as one item.
+    void writeNumberItem(double value);
     void beforeFirstCharacter();
 
     Screen* screen_;

@@ -52,7 +52,7 @@ void ConsoleSession::writeBeforeStart(std::string_view bytes) {
 }
 
 void ConsoleSession::writeEndText(std::string_view text) {
-    for (const char c : text) output_->putChar(static_cast<std::uint8_t>(c));
+    output_->putCharacters(text);
     output_->flush();
 }
 

@@ -6,21 +6,13 @@
 #include "runtime/program_end.h"
 
 namespace vantrelo {
-namespace {
-
-void putCharacters(ConsoleOutput& output, std::string_view text) {
-    for (const char c : text) output.putChar(static_cast<std::uint8_t>(c));
-}
-
-}  // namespace
-
 KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard)
     : output_(output), input_(input), keyboard_(keyboard), editor_(output, input) {}
 
 double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailureSite site) {
     for (;;) {
-        putCharacters(output_, prompt);
-        putCharacters(output_, "? ");
+        output_.putCharacters(prompt);
+        output_.putCharacters("? ");
         const EditOutcome edited = editor_.editLine();
         if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
         if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, failurePlaceOf(site));
@@ -35,10 +27,10 @@ double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailureSite
         }
         output_.endLine();
         if (const ErrorNumber error = parsed.errorNumber(); error != noError) {
-            putCharacters(output_, messageToWrite(error));
+            output_.putCharacters(messageToWrite(error));
             output_.endLine();
         }
-        putCharacters(output_, messageToWrite(keyRedoFromStart));
+        output_.putCharacters(messageToWrite(keyRedoFromStart));
         output_.endLine();
     }
 }

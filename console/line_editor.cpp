@@ -162,9 +162,7 @@ EditOutcome LineEditor::editLine() {
                 return {EditOutcome::Kind::breakKey, {}};
             case Action::accept:
                 moveCursorTo(length);
-                if (output_.stdoutRedirected()) {
-                    for (const char c : line_.text) output_.putChar(static_cast<std::uint8_t>(c));
-                }
+                if (output_.stdoutRedirected()) output_.putCharacters(line_.text);
                 output_.flush();
                 return {EditOutcome::Kind::accepted, line_.text};
         }

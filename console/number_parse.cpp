@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/byte_words.h"
 #include "console/decimal_to_double.h"
 
 namespace vantrelo {
@@ -107,8 +108,6 @@ bool isDigit(unsigned c) { return c - '0' < 10; }
 // --- Digits 8 at a time -------------------------------------------------------
 //
 // A word holds 8 characters of the line, the first in the lowest byte.
-
-constexpr std::uint64_t everyByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
 
 std::uint64_t eightCharacters(const unsigned char* at) {
     std::uint64_t word;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "console/byte_words.h"
 #include "runtime/extended.h"
 #include "runtime/power_of_ten.h"
 
@@ -187,8 +188,6 @@ SixteenDigits joined(DigitHalves halves) {
 // lowest byte, and stored straight into the zeroed text with fixed-size copies
 // that all lie inside its 23 characters. Every byte past the end of the text
 // stays 0. Nothing stored is read back.
-
-constexpr std::uint64_t everyByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
 
 // The 8 digit values (not yet characters) of the pairs of pairFields, the
 // first in the lowest byte: every field c < 100 is split into its two digits,
