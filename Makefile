@@ -56,8 +56,8 @@ fuzz:
 power-table:
 	cmake -S . -B build $(CMAKE_FLAGS)
 	cmake --build build --target make_power_of_ten_table make_wide_power_of_ten_table
-	./build/make_power_of_ten_table > runtime/power_of_ten_table.inc
-	./build/make_wide_power_of_ten_table > runtime/wide_power_of_ten_table.inc
+	./build/make_power_of_ten_table > number/power_of_ten_table.inc
+	./build/make_wide_power_of_ten_table > number/wide_power_of_ten_table.inc
 
 clean:
 	rm -rf build build-sanitize build-bench build-fuzz build-package

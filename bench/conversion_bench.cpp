@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/number_parse.h"
-#include "console/number_text.h"
+#include "number/number_parse.h"
+#include "number/number_text.h"
 
 namespace {
 

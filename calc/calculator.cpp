@@ -1,15 +1,16 @@
 #include "calc/calculator.h"
 
 #include "calc/complex_power.h"
-#include "runtime/program_end.h"
+#include "calc/failure_site.h"
+#include "console/program_end.h"
 
 namespace vantrelo {
 
 void runCalculator(ConsoleOutput& output, KeyboardInput& input) {
     output.writeTextLine("Calculate a^(b,c) to polar and rectangular coordinates");
-    const double a = input.readNumberAfterPrompt("a", FailureSite::readA);
-    const double b = input.readNumberAfterPrompt("b", FailureSite::readB);
-    const double c = input.readNumberAfterPrompt("c", FailureSite::readC);
+    const double a = input.readNumberAfterPrompt("a", failurePlaceOf(FailureSite::readA));
+    const double b = input.readNumberAfterPrompt("b", failurePlaceOf(FailureSite::readB));
+    const double c = input.readNumberAfterPrompt("c", failurePlaceOf(FailureSite::readC));
 
     // The evaluation has no side effects; its failure decides whether the
     // echo line comes first: only a failing cosine follows it.

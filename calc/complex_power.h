@@ -30,8 +30,8 @@
 // a, b and c are finite (they come from the number parse).
 #pragma once
 
-#include "runtime/error_numbers.h"
-#include "runtime/failure_site.h"
+#include "console/error_numbers.h"
+#include "calc/failure_site.h"
 
 namespace vantrelo {
 

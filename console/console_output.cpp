@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/number_text.h"
+#include "number/number_text.h"
 
 namespace vantrelo {
 

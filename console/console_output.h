@@ -22,16 +22,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/screen.h"
+#include "terminal/screen.h"
 
 namespace vantrelo {
-
-struct ConsoleGeometry {
-    int columns = 80;  // W
-    int rows = 25;     // H
-    int cursorRow = 1;
-    int cursorColumn = 1;
-};
 
 class ConsoleOutput {
 public:

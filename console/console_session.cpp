@@ -3,8 +3,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/code_page_437.h"
-#include "console/terminal_guard.h"
+#include "terminal/code_page_437.h"
+#include "terminal/terminal_guard.h"
 
 namespace vantrelo {
 

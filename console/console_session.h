@@ -9,10 +9,10 @@
 #include "console/console_output.h"
 #include "console/keyboard.h"
 #include "console/keyboard_input.h"
-#include "console/standard_streams.h"
-#include "console/terminal.h"
-#include "console/terminal_screen.h"
-#include "runtime/program_end.h"
+#include "terminal/standard_streams.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_screen.h"
+#include "console/program_end.h"
 
 namespace vantrelo {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/key_event.h"
+#include "terminal/key_event.h"
 
 namespace vantrelo {
 

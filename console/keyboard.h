@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/key_input.h"
-#include "console/standard_streams.h"
-#include "console/terminal.h"
+#include "terminal/standard_streams.h"
+#include "terminal/terminal.h"
 
 namespace vantrelo {
 

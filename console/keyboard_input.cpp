@@ -1,21 +1,20 @@
 #include "console/keyboard_input.h"
 
 #include "console/keyboard.h"
-#include "console/number_parse.h"
-#include "runtime/message_table.h"
-#include "runtime/program_end.h"
+#include "console/message_table.h"
+#include "console/program_end.h"
 
 namespace vantrelo {
 KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard)
     : output_(output), input_(input), keyboard_(keyboard), editor_(output, input) {}
 
-double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailureSite site) {
+double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
     for (;;) {
         output_.putCharacters(prompt);
         output_.putCharacters("? ");
         const EditOutcome edited = editor_.editLine();
         if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
-        if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, failurePlaceOf(site));
+        if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, place);
 
         output_.endLine();
         if (output_.stdoutRedirected() && !input_.redirected()) output_.lineAdvance();
@@ -26,7 +25,7 @@ double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailureSite
             return parsed.value;
         }
         output_.endLine();
-        if (const ErrorNumber error = parsed.errorNumber(); error != noError) {
+        if (const ErrorNumber error = errorNumberOfRefusal(parsed.result); error != noError) {
             output_.putCharacters(messageToWrite(error));
             output_.endLine();
         }
@@ -54,6 +53,16 @@ std::string KeyboardInput::pollKey() {
             case KeyEvent::Kind::extended: return std::string{'\0', static_cast<char>(event->code)};
         }
     }
+}
+
+ErrorNumber errorNumberOfRefusal(ParseResult result) {
+    switch (result) {
+        case ParseResult::overflow: return errorOverflow;
+        case ParseResult::typeMismatch: return errorTypeMismatch;
+        case ParseResult::number:
+        case ParseResult::refused: return noError;
+    }
+    return noError;
 }
 
 bool textEquals(std::string_view first, std::string_view second) {

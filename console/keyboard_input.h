@@ -18,7 +18,9 @@
 #include "console/console_output.h"
 #include "console/key_input.h"
 #include "console/line_editor.h"
-#include "runtime/failure_site.h"
+#include "console/error_numbers.h"
+#include "console/failure_place.h"
+#include "number/number_parse.h"
 
 namespace vantrelo {
 
@@ -30,8 +32,8 @@ public:
     // (for the idle wait of the poll), else null.
     KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard);
 
-    // `site` names the read in a report of the end of redirected input.
-    double readNumberAfterPrompt(std::string_view prompt, FailureSite site);
+    // `place` is the read's place in a report of the end of redirected input.
+    double readNumberAfterPrompt(std::string_view prompt, FailurePlace place);
     std::string pollKey();
 
 private:
@@ -40,6 +42,10 @@ private:
     ConsoleKeyboard* keyboard_;
     LineEditor editor_;
 };
+
+// The run-time error that a refused line carries: 6 "Overflow" for a number
+// beyond the doubles, 13 "Type mismatch" for a refused type mark, else none.
+ErrorNumber errorNumberOfRefusal(ParseResult result);
 
 bool textEquals(std::string_view first, std::string_view second);
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/code_page_437.h"
+#include "terminal/code_page_437.h"
 
 namespace vantrelo {
 namespace {

@@ -17,11 +17,11 @@
 #include <random>
 #include <string>
 
-#include "console/decimal_to_double.h"
-#include "console/number_parse.h"
-#include "console/number_text.h"
-#include "runtime/power_of_ten.h"
-#include "tests/support/big_unsigned.h"
+#include "number/decimal_to_double.h"
+#include "number/number_parse.h"
+#include "number/number_text.h"
+#include "number/power_of_ten.h"
+#include "tools/big_unsigned.h"
 #include "tests/support/sanitized.h"
 
 namespace vantrelo {
@@ -185,7 +185,7 @@ TEST(NumberTextFastPath, LeavesExactHalvesOfTheSixteenthDigitToTheReference) {
 
 // --- The layout of the number text ---------------------------------------------
 
-// The text by the rules of console/number_text.h, from the 16 digits.
+// The text by the rules of number/number_text.h, from the 16 digits.
 std::string textByTheRules(double value) {
     const SixteenDigits sixteen = sixteenDigits(value);
     std::string digits = std::to_string(sixteen.digits);

@@ -18,8 +18,8 @@
 #include "tests/support/sanitized.h"
 #include "tests/support/x87_reference.h"
 
-#include "console/number_parse.h"
-#include "runtime/power_of_ten.h"
+#include "number/number_parse.h"
+#include "number/power_of_ten.h"
 
 namespace vantrelo {
 namespace {

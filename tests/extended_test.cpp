@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "runtime/extended.h"
+#include "number/extended.h"
 
 namespace vantrelo {
 namespace {

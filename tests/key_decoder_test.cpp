@@ -2,7 +2,7 @@
 // linux screen tmux` and xterm's modifier forms) and the keys they give. The
 // byte source is a script of bytes, pauses and break keys; a pause passes
 // only as fast as the decoder waits, so no test sleeps.
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include <random>
 #include <string>
 
-#include "console/number_parse.h"
+#include "console/keyboard_input.h"
+#include "number/number_parse.h"
 
 namespace vantrelo {
 namespace {
@@ -179,11 +180,11 @@ TEST(ParseNumberItem, SmallValuesBecomeSubnormal) {
     EXPECT_LE(std::fabs(outcome.value - 1e-320), std::numeric_limits<double>::denorm_min());
 }
 
-TEST(ParseOutcome, CarriesTheErrorNumberOfItsRefusal) {
-    EXPECT_EQ(parseNumberItem("1E999").errorNumber(), errorOverflow);
-    EXPECT_EQ(parseNumberItem("5.5%").errorNumber(), errorTypeMismatch);
-    EXPECT_EQ(parseNumberItem("x").errorNumber(), noError);
-    EXPECT_EQ(parseNumberItem("1").errorNumber(), noError);
+TEST(ErrorNumberOfRefusal, GivesTheErrorThatARefusalCarries) {
+    EXPECT_EQ(errorNumberOfRefusal(parseNumberItem("1E999").result), errorOverflow);
+    EXPECT_EQ(errorNumberOfRefusal(parseNumberItem("5.5%").result), errorTypeMismatch);
+    EXPECT_EQ(errorNumberOfRefusal(parseNumberItem("x").result), noError);
+    EXPECT_EQ(errorNumberOfRefusal(parseNumberItem("1").result), noError);
 }
 
 // Any line of 0 to 255 bytes gives one of the four outcomes: every line of up

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/number_text.h"
-#include "runtime/power_of_ten.h"
-#include "tests/support/big_unsigned.h"
+#include "number/number_text.h"
+#include "number/power_of_ten.h"
+#include "tools/big_unsigned.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/x87_reference.h"
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "console/number_text.h"
+#include "number/number_text.h"
 
 namespace vantrelo {
 namespace {

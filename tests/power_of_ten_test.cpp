@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "runtime/power_of_ten.h"
-#include "tests/support/big_unsigned.h"
+#include "number/power_of_ten.h"
+#include "tools/big_unsigned.h"
 
 namespace vantrelo {
 namespace {

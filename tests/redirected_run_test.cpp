@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "calc/complex_power.h"
-#include "console/number_text.h"
+#include "number/number_text.h"
 #include "tests/support/run_program.h"
 
 namespace vantrelo {

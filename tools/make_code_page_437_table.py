@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes console/code_page_437_table.inc: the Unicode code point of the glyph
+"""Writes terminal/code_page_437_table.inc: the Unicode code point of the glyph
 of each of the 256 codes of code page 437, the IBM PC character set.
 
 Usage: tools/make_code_page_437_table.py [OUTPUT]   (default: the .inc beside
-the console sources). Codes 0x20-0x7E are ASCII; 0x80-0xFF come from Python's
+the terminal sources). Codes 0x20-0x7E are ASCII; 0x80-0xFF come from Python's
 own 'cp437' codec; the codec maps 0x00-0x1F and 0x7F to control characters,
 so the glyphs the PC shows for them are listed below.
 """
@@ -42,7 +42,7 @@ def render(points):
 
 
 def main():
-    default = pathlib.Path(__file__).resolve().parent.parent / "console" / "code_page_437_table.inc"
+    default = pathlib.Path(__file__).resolve().parent.parent / "terminal" / "code_page_437_table.inc"
     output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
     output.write_text(render(code_points()), encoding="utf-8")
 

@@ -1,10 +1,10 @@
-// Writes runtime/power_of_ten_table.inc: the extended values nearest to the
+// Writes number/power_of_ten_table.inc: the extended values nearest to the
 // powers of ten that scaling by octal digits uses, each derived by exact
 // integer arithmetic. Run through `make power-table`.
 #include <cinttypes>
 #include <cstdio>
 
-#include "tests/support/big_unsigned.h"
+#include "tools/big_unsigned.h"
 
 int main() {
     std::printf("// The extended values nearest to the powers of ten 10^(d × 8^p) and\n"

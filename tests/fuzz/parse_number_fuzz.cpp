@@ -17,8 +17,8 @@
 #include <memory>
 #include <string_view>
 
-#include "console/number_parse.h"
-#include "console/number_text.h"
+#include "number/number_parse.h"
+#include "number/number_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "terminal/screen.h"
 
 namespace vantrelo::testing {
 

@@ -1,0 +1,57 @@
+// The start-up: from the process start to the calculator's first step.
+//   0. the command line: --help, --version, or a refusal, before anything
+//      touches the terminal;
+//   1. a closed pipe must not end the program before the terminal is back:
+//      SIGPIPE is ignored, and the failed write is remembered instead;
+//   2. NO87: its value written before everything else;
+//   3. the redirection flags, from whether standard input and standard output
+//      are terminals;
+//   4. the terminal taken over where the cursor stands (no clearing, no mode
+//      change), every value of the calculator at zero;
+//   5. the calculator, which ends the program.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "calc/calculator.h"
+#include "console/console_session.h"
+#include "app/command_line.h"
+#include "app/no87.h"
+#include "console/program_end.h"
+
+extern char** environ;
+
+namespace {
+
+// Text to standard output for --help and --version; a write error is status 1.
+int writeAndExit(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("vantrelo: write error");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argumentCount, char** arguments) {
+    const vantrelo::CommandLine line = vantrelo::readCommandLine(argumentCount, arguments);
+    switch (line.action) {
+        case vantrelo::CommandLine::Action::showHelp: return writeAndExit(vantrelo::usageText());
+        case vantrelo::CommandLine::Action::showVersion: return writeAndExit(vantrelo::versionText());
+        case vantrelo::CommandLine::Action::refuse:
+            std::fprintf(stderr, "%s\nTry 'vantrelo --help' for more information.\n", line.complaint.c_str());
+            return vantrelo::exitBadUsage;
+        case vantrelo::CommandLine::Action::runCalculator: break;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    static vantrelo::ConsoleSession session;
+    if (const auto text = vantrelo::no87Text(environ)) {
+        session.writeBeforeStart(*text);
+        session.writeBeforeStart("\r\n");
+    }
+    session.start();
+    vantrelo::setEndConsole(&session);
+    vantrelo::runCalculator(session.output(), session.input());
+}

@@ -1,0 +1,58 @@
+// Every end of the program. None of them returns.
+//
+//   endProgram           the normal end: nothing written; status 0.
+//   breakProgram         "*Break*" right behind the typed text; status 130.
+//   raiseRunTimeError    line end, the message, for a numbered error the suffix
+//                        " in " "module " "VANTRELO" " at address " SSSS:OOOO,
+//                        line end; status 1.
+//
+// Then the end sequence: the error pause (only after an error or the break,
+// and only when neither standard handle is redirected: line end, "Hit any key
+// to return to system", a short pause, the keys typed so far discarded, one
+// key waited for, line end); the terminal put back as it was found; the exit.
+// Output that standard output could not take is named in one line on
+// standard error, and the status is then at least 1.
+#pragma once
+
+#include <string_view>
+
+#include "console/error_numbers.h"
+#include "console/failure_place.h"
+
+namespace vantrelo {
+
+// What the ends need of the console of the run.
+class EndConsole {
+public:
+    virtual ~EndConsole() = default;
+    virtual bool stdinRedirected() const = 0;
+    virtual bool stdoutRedirected() const = 0;
+    // Characters to standard output at the output position, one at a time.
+    virtual void writeEndText(std::string_view text) = 0;
+    // CR LF; on the console column 1 and the next row, the window moving its
+    // text up at its last row.
+    virtual void writeEndLine() = 0;
+    virtual void discardTypedKeys() = 0;
+    virtual void waitForOneKey() = 0;
+    // The terminal as it was found: settings, scrolling region, cursor.
+    virtual void putBack() = 0;
+    // The errno of the first write that standard output could not take, or 0.
+    virtual int outputFailure() const = 0;
+};
+
+// Registered once by the start-up, before the calculator runs.
+void setEndConsole(EndConsole* console);
+
+// The error number the end sequence acts on: 0 until a failure or the break.
+ErrorNumber currentError();
+
+[[noreturn]] void endProgram();
+[[noreturn]] void breakProgram();
+[[noreturn]] void raiseRunTimeError(ErrorNumber error, FailurePlace place);
+
+// The exit statuses.
+inline constexpr int exitNormal = 0;
+inline constexpr int exitAfterError = 1;
+inline constexpr int exitAfterBreak = 130;
+
+}  // namespace vantrelo

@@ -1,0 +1,474 @@
+// The bytes of a key, as xterm and its descendants, VT220, rxvt, the Linux
+// console, tmux and screen send them:
+//
+//   key      = ESC escaped | UTF-8 sequence (when the locale is UTF-8) | byte
+//   escaped  = "[" csi | "O" ss3 | ESC ("[" csi | "O" ss3)   (Alt + that key)
+//            | ESC | TAB | alt-key | other byte | nothing
+//   csi      = "[" F        Linux console F1 … F5, F = A … E
+//            | [private] params [intermediates] final
+//   ss3      = {digit | ";"} final
+//   private  = one of "<=>?" (only terminal reports use it)
+//   params   = numbers separated by ";", each may be empty
+//   intermediates = bytes 0x20 … 0x2F;  final = a byte 0x40 … 0x7E
+//   "$" right after a lone number is a final too (rxvt's Shift + key)
+//
+// ESC with nothing after it within the escape timeout is the Esc key (27).
+// ESC ESC with nothing after it is Esc twice; ESC ESC followed by a byte that
+// starts no sequence is Esc, and that ESC and byte are decoded afresh. ESC TAB
+// is Shift+Tab (the Linux console's). ESC + a letter of either case, a digit,
+// "-" or "=" is Alt + that key. ESC + any other byte is Esc followed by that
+// byte as a key of its own, so a fast Esc then typing loses nothing. "ESC O"
+// with no SS3 byte after it is Alt+Shift+O, i.e. Alt+O.
+//
+// What a sequence means:
+//
+//   final letter   params: none, m, or 1;m (xterm's modifier m)
+//     A B C D  Up Down Right Left        H Home   F End
+//     P Q R S  F1 … F4                   Z Shift+Tab (CSI, no params)
+//     CSI a b c d   rxvt's Shift + Up Down Right Left
+//     SS3 a b c d   rxvt's Ctrl + Up Down Right Left
+//     SS3 M j … y X   the application keypad: Enter, * + , - . / 0 … 9, =
+//   final "~"      params n or n;m; "^" adds Ctrl, "$" adds Shift (rxvt)
+//     n = 1, 7 Home   2 Ins   3 Del   4, 8 End   5 PgUp   6 PgDn
+//         11 … 15 F1 … F5   17 … 21 F6 … F10   23 F11   24 F12
+//         25 26 28 29 31 32 33 34  Shift + F3 … F10 (rxvt, Linux console)
+//   m = 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta), from 2 to 16.
+//
+// A key with exactly one of Shift, Ctrl and Alt becomes the scan code the
+// table of key_event.h gives it; a key that the table does not have with its
+// modifiers (Shift+Left, Ctrl+Up, Ctrl+Shift+F1, …) is dropped. So is any
+// sequence of the grammar without a meaning above: an unknown number or final,
+// a private marker, an intermediate, more than four params, a cursor position
+// report ESC [ r ; c R (but ESC [ 1 ; m R is xterm's modified F3). A dropped
+// sequence is consumed whole: nothing of it becomes a key.
+//
+// Inside a sequence, each further byte is awaited for at most the escape
+// timeout. A sequence that breaks off, by the timeout, the break key, the end
+// of the input, or a byte outside the grammar (a control byte, DEL, 0x80 up),
+// is dropped with what was read of it; the breaking byte is decoded afresh and
+// a break key is still reported. A sequence longer than 32 bytes is consumed
+// up to its final byte and dropped; it keeps nothing but a few numbers, so no
+// flood can grow the memory.
+//
+// Single bytes: the erase character and 0x08 are Backspace (8); 0x00 is
+// Ctrl+2 (extended 0x03); every other byte below 0x80 is the character of its
+// code. In a UTF-8 locale a byte from 0x80 up starts a UTF-8 character, which
+// becomes its code-page-437 code; a malformed sequence or a character without
+// a code is dropped. Otherwise such a byte is the character of that code. The
+// character 0xFD is dropped.
+#include "terminal/key_decoder.h"
+
+#include <array>
+#include <string_view>
+
+namespace vantrelo {
+namespace {
+
+constexpr int esc = 0x1B;
+constexpr int maxSequenceLength = 32;
+constexpr int maxParameters = 4;
+constexpr int parameterLimit = 9999;
+constexpr int emptyParameter = -1;
+
+constexpr unsigned shift = 1, alt = 2, ctrl = 4;
+
+// The keys a sequence names, before modifiers.
+enum Key : int { up, down, right, left, home, end, insert, del, pageUp, pageDown, tab, f1 };
+// F1 … F12 are f1 + 0 … f1 + 11.
+
+bool isByte(int value) { return value >= 0; }
+bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+std::optional<std::uint8_t> scanCodeOf(int key, unsigned modifiers) {
+    if (key >= f1) {
+        const int index = key - f1;
+        if (index < 10) {
+            const auto offset = static_cast<std::uint8_t>(index);
+            switch (modifiers) {
+                case 0: return static_cast<std::uint8_t>(scan::f1 + offset);
+                case shift: return static_cast<std::uint8_t>(scan::shiftF1 + offset);
+                case ctrl: return static_cast<std::uint8_t>(scan::ctrlF1 + offset);
+                case alt: return static_cast<std::uint8_t>(scan::altF1 + offset);
+                default: return std::nullopt;
+            }
+        }
+        const bool f11 = index == 10;
+        switch (modifiers) {
+            case 0: return f11 ? scan::f11 : scan::f12;
+            case shift: return f11 ? scan::shiftF11 : scan::shiftF12;
+            case ctrl: return f11 ? scan::ctrlF11 : scan::ctrlF12;
+            case alt: return f11 ? scan::altF11 : scan::altF12;
+            default: return std::nullopt;
+        }
+    }
+    if (modifiers == 0) {
+        static constexpr std::array<std::uint8_t, 10> plain = {
+            scan::up,     scan::down, scan::right,  scan::left,   scan::home,
+            scan::end,    scan::insert, scan::del, scan::pageUp, scan::pageDown};
+        if (key < tab) return plain[static_cast<std::size_t>(key)];
+        return std::nullopt;
+    }
+    if (modifiers == shift && key == tab) return scan::shiftTab;
+    if (modifiers == ctrl) {
+        switch (key) {
+            case left: return scan::ctrlLeft;
+            case right: return scan::ctrlRight;
+            case home: return scan::ctrlHome;
+            case end: return scan::ctrlEnd;
+            case pageUp: return scan::ctrlPageUp;
+            case pageDown: return scan::ctrlPageDown;
+            default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The Alt scan code of ESC + byte: letters by keyboard row, then the digit row.
+std::optional<std::uint8_t> altScanCode(int byte) {
+    if (byte >= 'A' && byte <= 'Z') byte += 'a' - 'A';
+    struct Row {
+        std::string_view keys;
+        std::uint8_t first;
+    };
+    static constexpr Row rows[] = {{"qwertyuiop", scan::altQ},
+                                   {"asdfghjkl", scan::altA},
+                                   {"zxcvbnm", scan::altZ},
+                                   {"1234567890-=", scan::alt1}};
+    if (byte <= 0 || byte >= 0x80) return std::nullopt;
+    for (const Row& row : rows) {
+        const std::size_t at = row.keys.find(static_cast<char>(byte));
+        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
+    }
+    return std::nullopt;
+}
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+std::optional<unsigned> modifiersOf(int parameter) {
+    if (parameter < 2 || parameter > 16) return std::nullopt;
+    return static_cast<unsigned>(parameter - 1);
+}
+
+struct NamedKey {
+    int key;
+    unsigned modifiers;
+};
+
+// The key of a letter final (CSI or SS3).
+std::optional<int> keyOfLetter(int final) {
+    switch (final) {
+        case 'A': return up;
+        case 'B': return down;
+        case 'C': return right;
+        case 'D': return left;
+        case 'H': return home;
+        case 'F': return end;
+        case 'P': case 'Q': case 'R': case 'S': return f1 + (final - 'P');
+        default: return std::nullopt;
+    }
+}
+
+// The key of ESC [ n ~, with the Shift that rxvt and the Linux console imply
+// for their Shift + F3 … F10.
+std::optional<NamedKey> keyOfNumber(int number) {
+    switch (number) {
+        case 1: case 7: return NamedKey{home, 0};
+        case 2: return NamedKey{insert, 0};
+        case 3: return NamedKey{del, 0};
+        case 4: case 8: return NamedKey{end, 0};
+        case 5: return NamedKey{pageUp, 0};
+        case 6: return NamedKey{pageDown, 0};
+        case 11: case 12: case 13: case 14: case 15: return NamedKey{f1 + number - 11, 0};
+        case 17: case 18: case 19: case 20: case 21: return NamedKey{f1 + 5 + number - 17, 0};
+        case 23: return NamedKey{f1 + 10, 0};
+        case 24: return NamedKey{f1 + 11, 0};
+        case 25: case 26: return NamedKey{f1 + 2 + number - 25, shift};
+        case 28: case 29: return NamedKey{f1 + 4 + number - 28, shift};
+        case 31: case 32: case 33: case 34: return NamedKey{f1 + 6 + number - 31, shift};
+        default: return std::nullopt;
+    }
+}
+
+// The numbers of a CSI or SS3 sequence, as far as they matter: at most
+// maxParameters of them, each at most parameterLimit.
+struct Parameters {
+    int count = 0;
+    std::array<int, maxParameters> values{};
+    bool tooMany = false;
+
+    void digit(int byte) {
+        if (count == 0) start();
+        if (tooMany) return;
+        int& value = values[static_cast<std::size_t>(count - 1)];
+        if (value == emptyParameter) value = 0;
+        value = value * 10 + (byte - '0');
+        if (value > parameterLimit) value = parameterLimit;
+    }
+    void separator() {
+        if (count == 0) start();
+        start();
+    }
+    int operator[](int index) const { return values[static_cast<std::size_t>(index)]; }
+
+private:
+    void start() {
+        if (count == maxParameters) {
+            tooMany = true;
+            return;
+        }
+        values[static_cast<std::size_t>(count++)] = emptyParameter;
+    }
+};
+
+// The modifiers of a letter-final sequence: no params, m, or 1;m.
+std::optional<unsigned> letterModifiers(const Parameters& parameters) {
+    if (parameters.tooMany) return std::nullopt;
+    switch (parameters.count) {
+        case 0: return 0u;
+        case 1: return modifiersOf(parameters[0]);
+        case 2:
+            if (parameters[0] != emptyParameter && parameters[0] != 1) return std::nullopt;
+            return modifiersOf(parameters[1]);
+        default: return std::nullopt;
+    }
+}
+
+// The key of ESC [ n ~ (or ^ or $) or ESC [ n ; m ~.
+std::optional<NamedKey> numberedKey(const Parameters& parameters, int final) {
+    if (parameters.tooMany || parameters.count < 1 || parameters.count > 2) return std::nullopt;
+    std::optional<NamedKey> named = keyOfNumber(parameters[0]);
+    if (!named) return std::nullopt;
+    if (parameters.count == 2) {
+        const std::optional<unsigned> modifiers = modifiersOf(parameters[1]);
+        if (!modifiers) return std::nullopt;
+        named->modifiers |= *modifiers;
+    }
+    if (final == '^') named->modifiers |= ctrl;
+    if (final == '$') named->modifiers |= shift;
+    return named;
+}
+
+std::optional<NamedKey> csiKey(const Parameters& parameters, int final) {
+    if (final == '~' || final == '^' || final == '$') return numberedKey(parameters, final);
+    if (parameters.count == 0) {
+        if (final == 'Z') return NamedKey{tab, shift};
+        if (final >= 'a' && final <= 'd') return NamedKey{up + (final - 'a'), shift};
+    }
+    const std::optional<int> key = keyOfLetter(final);
+    const std::optional<unsigned> modifiers = letterModifiers(parameters);
+    if (!key || !modifiers) return std::nullopt;
+    return NamedKey{*key, *modifiers};
+}
+
+// The character of an application-keypad key, ESC O final.
+std::optional<std::uint8_t> keypadCharacter(int final) {
+    if (final == 'M') return 13;
+    if (final == 'X') return '=';
+    if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']);
+    return std::nullopt;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(KeyByteSource& source, DecoderSettings settings) : source_(source), settings_(settings) {}
+
+std::optional<KeyEvent> KeyDecoder::next(bool wait) {
+    for (;;) {
+        if (!ready_.empty()) {
+            const KeyEvent event = ready_.front();
+            ready_.pop_front();
+            return event;
+        }
+        const int byte = readByte(wait ? -1 : 0);
+        if (byte == KeyByteSource::breakSignal) return KeyEvent::breakKey();
+        if (byte == KeyByteSource::endOfInput) return std::nullopt;
+        if (byte == KeyByteSource::noByte) {
+            if (wait) continue;  // a wake-up without a byte: go on waiting
+            return std::nullopt;
+        }
+        decodeByte(static_cast<std::uint8_t>(byte));
+    }
+}
+
+bool KeyDecoder::endOfInput() const { return sourceEnded_ && pending_.empty() && ready_.empty(); }
+
+void KeyDecoder::pushBack(std::string_view bytes) {
+    for (const char byte : bytes) pending_.push_back(static_cast<std::uint8_t>(byte));
+}
+
+bool KeyDecoder::hasPendingBytes() const { return !pending_.empty() || !ready_.empty(); }
+
+int KeyDecoder::readByte(int timeoutMilliseconds) {
+    if (!pending_.empty()) {
+        const int byte = pending_.front();
+        pending_.pop_front();
+        return byte;
+    }
+    if (sourceEnded_) return KeyByteSource::endOfInput;
+    const int byte = source_.nextByte(timeoutMilliseconds);
+    if (byte == KeyByteSource::endOfInput) sourceEnded_ = true;
+    return byte;
+}
+
+int KeyDecoder::readInSequence() { return readByte(settings_.escapeTimeoutMilliseconds); }
+
+void KeyDecoder::unread(int byte) { pending_.push_front(static_cast<std::uint8_t>(byte)); }
+
+void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
+
+void KeyDecoder::emitKey(int key, unsigned modifiers) {
+    if (const std::optional<std::uint8_t> code = scanCodeOf(key, modifiers)) emit(KeyEvent::extended(*code));
+}
+
+// A sequence was ended by no byte: a timeout, the end of the input (already
+// noted by readByte), or the break key, which is still reported.
+void KeyDecoder::endedBy(int signal) {
+    if (signal == KeyByteSource::breakSignal) emit(KeyEvent::breakKey());
+}
+
+// A sequence broke off at `next`: a byte that is decoded afresh, or a signal.
+void KeyDecoder::brokeOffBy(int next) {
+    if (isByte(next)) unread(next);
+    else endedBy(next);
+}
+
+void KeyDecoder::decodeByte(std::uint8_t byte) {
+    if (byte == esc) return decodeEscape();
+    if (byte == 0) return emit(KeyEvent::extended(scan::ctrl2));
+    if (byte == settings_.eraseCharacter || byte == 0x08) return emit(KeyEvent::character(8));
+    if (byte < 0x80) return emit(KeyEvent::character(byte));
+    if (settings_.utf8) return decodeUtf8(byte);
+    if (byte != 0xFD) emit(KeyEvent::character(byte));
+}
+
+void KeyDecoder::decodeEscape() {
+    const int second = readInSequence();
+    if (second == '[') return decodeCsi(false);
+    if (second == 'O') return decodeSs3(false);
+    if (!isByte(second)) {
+        emit(KeyEvent::character(esc));
+        return endedBy(second);
+    }
+    if (second == esc) {
+        const int third = readInSequence();
+        if (third == '[') return decodeCsi(true);
+        if (third == 'O') return decodeSs3(true);
+        emit(KeyEvent::character(esc));
+        if (isByte(third)) {
+            unread(third);
+            unread(esc);
+        } else {
+            emit(KeyEvent::character(esc));
+            endedBy(third);
+        }
+        return;
+    }
+    if (second == '\t') return emit(KeyEvent::extended(scan::shiftTab));
+    if (const std::optional<std::uint8_t> code = altScanCode(second)) return emit(KeyEvent::extended(*code));
+    emit(KeyEvent::character(esc));
+    unread(second);
+}
+
+void KeyDecoder::decodeCsi(bool escapePrefixed) {
+    const unsigned prefixModifiers = escapePrefixed ? alt : 0;
+    int byte = readInSequence();
+    if (!isByte(byte) || byte < 0x20 || byte > 0x7E) {
+        // ESC [ alone: Alt+[ has no scan code.
+        if (escapePrefixed) emit(KeyEvent::character(esc));
+        return brokeOffBy(byte);
+    }
+    if (byte == '[') {
+        const int final = readInSequence();
+        if (!isByte(final) || !isFinal(final)) return brokeOffBy(final);
+        if (final >= 'A' && final <= 'E') emitKey(f1 + (final - 'A'), prefixModifiers);
+        return;
+    }
+    Parameters parameters;
+    bool privateMarker = false, intermediate = false, malformed = false;
+    for (int length = 3;; ++length, byte = readInSequence()) {
+        if (!isByte(byte)) return endedBy(byte);
+        if (length > maxSequenceLength) malformed = true;
+        if (byte >= '0' && byte <= '9' && !intermediate) {
+            parameters.digit(byte);
+        } else if (byte == ';' && !intermediate) {
+            parameters.separator();
+        } else if (byte >= 0x3C && byte <= 0x3F && length == 3) {
+            privateMarker = true;
+        } else if (byte >= 0x30 && byte <= 0x3F) {
+            malformed = true;  // a ':' sub-parameter, or a parameter byte out of place
+        } else if (byte == '$' && !intermediate && !privateMarker && parameters.count == 1) {
+            break;  // rxvt's Shift + key
+        } else if (byte >= 0x20 && byte <= 0x2F) {
+            intermediate = true;
+        } else if (isFinal(byte)) {
+            break;
+        } else {
+            return brokeOffBy(byte);
+        }
+    }
+    if (malformed || privateMarker || intermediate) return;
+    if (const std::optional<NamedKey> named = csiKey(parameters, byte)) emitKey(named->key, named->modifiers | prefixModifiers);
+}
+
+void KeyDecoder::decodeSs3(bool escapePrefixed) {
+    const unsigned prefixModifiers = escapePrefixed ? alt : 0;
+    int byte = readInSequence();
+    if (!isByte(byte) || !(isFinal(byte) || (byte >= '0' && byte <= '9') || byte == ';')) {
+        // ESC O with nothing of a sequence after it: Alt + Shift + O.
+        if (escapePrefixed) emit(KeyEvent::character(esc));
+        emit(KeyEvent::extended(*altScanCode('O')));
+        return brokeOffBy(byte);
+    }
+    Parameters parameters;
+    bool malformed = false;
+    for (int length = 3; !isFinal(byte); ++length, byte = readInSequence()) {
+        if (!isByte(byte)) return endedBy(byte);
+        if (length > maxSequenceLength) malformed = true;
+        if (byte >= '0' && byte <= '9') parameters.digit(byte);
+        else if (byte == ';') parameters.separator();
+        else return brokeOffBy(byte);
+    }
+    if (malformed) return;
+    if (parameters.count == 0 && !escapePrefixed) {
+        if (const std::optional<std::uint8_t> character = keypadCharacter(byte)) return emit(KeyEvent::character(*character));
+        if (byte >= 'a' && byte <= 'd') return emitKey(up + (byte - 'a'), ctrl);
+    }
+    const std::optional<int> key = keyOfLetter(byte);
+    const std::optional<unsigned> modifiers = letterModifiers(parameters);
+    if (key && modifiers) emitKey(*key, *modifiers | prefixModifiers);
+}
+
+void KeyDecoder::decodeUtf8(std::uint8_t lead) {
+    // The second byte's range excludes overlong forms, surrogates and code
+    // points beyond U+10FFFF.
+    int length = 0;
+    char32_t codePoint = 0;
+    int low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return;  // a continuation byte without its lead, or a byte that starts nothing
+    }
+    for (int i = 1; i < length; ++i) {
+        const int byte = readInSequence();
+        if (!isByte(byte) || byte < low || byte > high) return brokeOffBy(byte);
+        codePoint = codePoint << 6 | static_cast<char32_t>(byte & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    if (settings_.fromUnicode == nullptr) return;
+    const std::optional<std::uint8_t> code = settings_.fromUnicode(codePoint);
+    if (code && *code != 0xFD) emit(KeyEvent::character(*code));
+}
+
+}  // namespace vantrelo

@@ -1,0 +1,90 @@
+// Turning the bytes a terminal sends for the keys into key events.
+//
+// Pure logic: the decoder pulls bytes from a KeyByteSource, which the terminal
+// layer feeds from read(2) and poll(2) and a test feeds from a script. The
+// sequences it knows are listed at the head of key_decoder.cpp.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "terminal/key_event.h"
+
+namespace vantrelo {
+
+class KeyByteSource {
+public:
+    virtual ~KeyByteSource() = default;
+
+    // The next byte, waiting at most `timeoutMilliseconds` (-1 = forever,
+    // 0 = don't wait). Returns 0..255, or noByte when none came in time, or
+    // breakSignal when the break key (SIGINT) arrived while waiting, or
+    // endOfInput once no byte will ever come.
+    virtual int nextByte(int timeoutMilliseconds) = 0;
+
+    static constexpr int noByte = -1, breakSignal = -2, endOfInput = -3;
+};
+
+struct DecoderSettings {
+    // The terminal's erase character (VERASE); it and 0x08 both give
+    // Backspace. 0 stands for "none" (POSIX's disabled control character).
+    std::uint8_t eraseCharacter = 0x7F;
+    // The locale is UTF-8: bytes from 0x80 up are UTF-8 sequences. When clear,
+    // such a byte is the character of that code.
+    bool utf8 = true;
+    // How long to wait for each further byte of a sequence; after a lone ESC
+    // this long, the ESC is the Esc key.
+    int escapeTimeoutMilliseconds = 50;
+    // The code-page-437 code of a Unicode character, or none. nullptr: no
+    // mapping, every non-ASCII character is dropped.
+    std::optional<std::uint8_t> (*fromUnicode)(char32_t) = nullptr;
+};
+
+class KeyDecoder {
+public:
+    KeyDecoder(KeyByteSource& source, DecoderSettings settings);
+
+    // The next key. wait: block until there is one (std::nullopt then only at
+    // the end of the input). !wait: std::nullopt as soon as no byte is
+    // waiting; only inside a sequence is there a wait, of at most the escape
+    // timeout for each byte.
+    std::optional<KeyEvent> next(bool wait);
+
+    // The source has ended and everything read before its end has been
+    // handed out.
+    bool endOfInput() const;
+
+    // Gives bytes back to be decoded before anything more is read from the
+    // source, after any bytes already waiting here; e.g. the keys typed ahead
+    // of a cursor-position reply, read by the terminal layer at start-up.
+    void pushBack(std::string_view bytes);
+
+    // Bytes or already decoded keys are waiting here: next() has something
+    // without reading the source.
+    bool hasPendingBytes() const;
+
+private:
+    int readByte(int timeoutMilliseconds);
+    int readInSequence();
+    void unread(int byte);
+    void emit(KeyEvent event);
+    void emitKey(int key, unsigned modifiers);
+    void endedBy(int signal);
+    void brokeOffBy(int next);
+
+    void decodeByte(std::uint8_t byte);
+    void decodeEscape();
+    void decodeCsi(bool escapePrefixed);
+    void decodeSs3(bool escapePrefixed);
+    void decodeUtf8(std::uint8_t lead);
+
+    KeyByteSource& source_;
+    DecoderSettings settings_;
+    std::deque<std::uint8_t> pending_;  // read ahead or given back, not yet decoded
+    std::deque<KeyEvent> ready_;        // decoded, not yet handed out
+    bool sourceEnded_ = false;
+};
+
+}  // namespace vantrelo

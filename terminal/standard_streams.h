@@ -1,0 +1,40 @@
+// Standard output and standard input as byte streams, for when they are not
+// the console.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "terminal/screen.h"
+
+namespace vantrelo {
+
+// Bytes gathered and written whole at each flush. A byte that cannot be
+// written is lost and the output goes on; the first failure is remembered.
+class StandardOutput final : public ByteStream {
+public:
+    void put(std::uint8_t byte) override { pending_.push_back(static_cast<char>(byte)); }
+    void flush() override;
+    // The errno of the first failed write, or 0.
+    int failure() const { return failure_; }
+
+private:
+    std::string pending_;
+    int failure_ = 0;
+};
+
+// Standard input read one byte per event, with its end detected.
+class StandardInput {
+public:
+    std::optional<std::uint8_t> nextByte();
+    bool atEnd() const { return atEnd_; }
+
+private:
+    unsigned char buffer_[4096];
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    bool atEnd_ = false;
+};
+
+}  // namespace vantrelo

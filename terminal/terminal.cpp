@@ -1,0 +1,157 @@
+#include "terminal/terminal.h"
+
+#include "terminal/terminal_guard.h"
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace vantrelo {
+namespace {
+
+constexpr int positionReplyWaitMilliseconds = 1000;
+
+}  // namespace
+
+bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
+    keysFromTerminal_ = stdinIsTerminal;
+    if (stdoutIsTerminal) {
+        output_ = STDOUT_FILENO;
+        input_ = stdinIsTerminal ? STDIN_FILENO : ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else if (stdinIsTerminal) {
+        // Standard output goes elsewhere: the editing is shown on the terminal itself.
+        output_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (output_ < 0) output_ = STDIN_FILENO;
+        input_ = STDIN_FILENO;
+    } else {
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    linuxConsole_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    std::setlocale(LC_CTYPE, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return true;
+}
+
+void Terminal::takeOver() {
+    const int settingsFd = input_ >= 0 ? input_ : output_;
+    if (::tcgetattr(settingsFd, &saved_) != 0) return;
+    settingsSaved_ = true;
+    termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(settingsFd, TCSADRAIN, &raw);
+    terminalGuard::arm(settingsFd, output_, saved_, raw, linuxConsole_);
+}
+
+void Terminal::putBack() {
+    if (!settingsSaved_) return;
+    ::tcsetattr(input_ >= 0 ? input_ : output_, TCSADRAIN, &saved_);
+}
+
+void Terminal::write(std::string_view bytes) const {
+    const terminalGuard::WriteGuard noSignalInBetween;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(output_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (errno == EAGAIN) {
+                pollfd writable{output_, POLLOUT, 0};
+                ::poll(&writable, 1, 100);
+            }
+        } else {
+            return;  // the terminal is gone; nothing more can be shown
+        }
+    }
+}
+
+int Terminal::nextByte(int timeoutMilliseconds) {
+    if (!keysFromTerminal_) return endOfInput;
+    pollfd watched[3] = {{input_, POLLIN, 0},
+                         {terminalGuard::breakDescriptor(), POLLIN, 0},
+                         {terminalGuard::wakeDescriptor(), POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(watched, 3, timeoutMilliseconds);
+        terminalGuard::honourPendingSignal();
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return noByte;
+        if ((watched[1].revents & POLLIN) != 0 && terminalGuard::takeBreak()) return breakSignal;
+        unsigned char byte;
+        const ssize_t got = ::read(input_, &byte, 1);
+        if (got == 1) return byte;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        return endOfInput;  // the terminal hung up
+    }
+}
+
+ConsoleGeometry Terminal::measure(std::string& typedAhead) {
+    ConsoleGeometry geometry;
+    winsize size{};
+    if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        geometry.columns = size.ws_col;
+        geometry.rows = size.ws_row;
+    }
+    geometry.cursorRow = geometry.rows;
+    geometry.cursorColumn = 1;
+    if (input_ < 0) return geometry;
+
+    // Ask for the cursor position: the reply is ESC [ row ; column R. Bytes
+    // before it are keys typed ahead; they stay keys.
+    write("\x1b[6n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
+    std::string received;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd readable{input_, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[64];
+        const ssize_t got = ::read(input_, chunk, sizeof chunk);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            break;
+        }
+        received.append(chunk, static_cast<std::size_t>(got));
+        // Look for the reply in what has come so far.
+        for (std::size_t start = received.find("\x1b["); start != std::string::npos;
+             start = received.find("\x1b[", start + 1)) {
+            std::size_t at = start + 2;
+            int numbers[2] = {0, 0};
+            int index = 0;
+            bool digits = false;
+            for (; at < received.size(); ++at) {
+                const char c = received[at];
+                if (c >= '0' && c <= '9' && numbers[index] < 10000) {
+                    numbers[index] = numbers[index] * 10 + (c - '0');
+                    digits = true;
+                } else if (c == ';' && index == 0 && digits) {
+                    index = 1;
+                    digits = false;
+                } else {
+                    break;
+                }
+            }
+            if (at < received.size() && received[at] == 'R' && index == 1 && digits) {
+                geometry.cursorRow = numbers[0];
+                geometry.cursorColumn = numbers[1];
+                typedAhead = received.substr(0, start) + received.substr(at + 1);
+                return geometry;
+            }
+        }
+    }
+    typedAhead = received;
+    return geometry;
+}
+
+}  // namespace vantrelo

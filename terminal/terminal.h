@@ -1,0 +1,60 @@
+// The terminal of the run, driven with termios: raw keyboard input, the saved
+// settings put back, the size and the cursor position asked at start, bytes
+// written whole and read with a bounded wait. The thin platform layer under
+// the console; the logic above it never sees a file descriptor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "terminal/screen.h"
+
+namespace vantrelo {
+
+class Terminal {
+public:
+    // Opens the console: standard output when it is a terminal, else the
+    // controlling terminal for the display of the editing. Keys are read
+    // from standard input only when it is the terminal. False when there is
+    // no terminal to show anything on.
+    bool open(bool stdinIsTerminal, bool stdoutIsTerminal);
+
+    // Saves the settings and switches to raw input: no echo, no canonical
+    // mode, no signals from keys, no flow control, CR kept as 13.
+    void takeOver();
+    // Puts the saved settings back exactly.
+    void putBack();
+
+    // The size (80 × 25 where it cannot tell) and the cursor position, asked
+    // with the cursor-position report and a bounded wait. Keys typed ahead of
+    // the reply are handed back in `typedAhead`. Without a reply the cursor is
+    // taken to stand at the start of the bottom row.
+    ConsoleGeometry measure(std::string& typedAhead);
+
+    // Writes every byte, retrying after interruptions.
+    void write(std::string_view bytes) const;
+
+    // One byte of keyboard input, waiting at most `timeoutMilliseconds`
+    // (−1: as long as it takes). Gives 0 to 255, or one of:
+    static constexpr int noByte = -1, breakSignal = -2, endOfInput = -3;
+    int nextByte(int timeoutMilliseconds);
+
+    std::uint8_t eraseCharacter() const { return static_cast<std::uint8_t>(saved_.c_cc[VERASE]); }
+    bool isLinuxConsole() const { return linuxConsole_; }
+    bool utf8() const { return utf8_; }
+    int outputDescriptor() const { return output_; }
+
+private:
+    int output_ = -1;
+    int input_ = -1;  // the terminal's input: keys, or only the position reply
+    bool keysFromTerminal_ = false;
+    bool settingsSaved_ = false;
+    bool linuxConsole_ = false;
+    bool utf8_ = false;
+    termios saved_{};
+};
+
+}  // namespace vantrelo

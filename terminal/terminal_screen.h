@@ -1,0 +1,51 @@
+// The screen on a terminal, by standard escape sequences gathered into one
+// buffer and sent in one write at each flush. Every sequence used:
+//
+//   ESC [ r ; c H     cursor to row r, column c
+//   ESC [ t ; b r     scrolling region rows t to b (set once, so row H never scrolls)
+//   ESC [ r           scrolling region reset (at the end)
+//   ESC D             index: at the region's bottom row, scroll the region up one row
+//   ESC [ ? 25 l/h    hide / show the cursor
+//   ESC [ n SP q      cursor shape: 4 underline, 2 block, 0 the terminal's default
+//   ESC [ ? n c       the same on the Linux console: 2 underline, 4 half block, 0 default
+//   BEL               the bell (written by the console output, not here)
+//
+// Characters are the glyphs of their code-page-437 codes, in UTF-8 where the
+// locale says so: no byte of a shown character is ever a control.
+#pragma once
+
+#include <string>
+
+#include "terminal/screen.h"
+#include "terminal/terminal.h"
+
+namespace vantrelo {
+
+class TerminalScreen final : public Screen {
+public:
+    TerminalScreen(Terminal& terminal, int columns);
+
+    void put(int row, int column, std::uint8_t code) override;
+    void scrollUp(int top, int bottom) override;
+    void showCursor(int row, int column, CursorShape shape) override;
+    void hideCursor() override;
+    void flush() override;
+
+    // The sequences that put the terminal back: the scrolling region reset,
+    // the cursor at a place, shown, in the terminal's default shape.
+    std::string restoreSequence(int row, int column) const;
+
+private:
+    void moveTo(int row, int column);
+
+    Terminal& terminal_;
+    int columns_;
+    std::string pending_;
+    bool regionSet_ = false;
+    int cursorRow_ = 0;  // where the terminal's cursor stands; 0 when not known
+    int cursorColumn_ = 0;
+    bool shapeKnown_ = false;
+    CursorShape shape_ = CursorShape::underline;
+};
+
+}  // namespace vantrelo
