@@ -84,6 +84,16 @@ DecimalConversion referenceConversion(ScaledDecimal decimal, bool negative) {
 constexpr std::uint64_t nearHalfway = 0x400 - 8;  // the lower 11 bits from here …
 constexpr std::uint64_t halfwayWidth = 16;        // … for this many values
 
+// The window against the bound: with the boundary b (lower bits 0x400), the
+// reference's x and s′ lie in (s − 6.01, s + 7.01); s ≤ b − 8 puts both below
+// b, s ≥ b + 7 both above it. The 6 is one 2^−64 per rounding (3 factors,
+// 3 products), the 1 the part of s′ below s, the 0.01 the higher terms.
+constexpr std::uint64_t roundingsOfTheReference = 6;
+constexpr std::uint64_t boundBelowS = roundingsOfTheReference + 1;      // ⌈6.01⌉
+constexpr std::uint64_t boundAboveS = roundingsOfTheReference + 1 + 1;  // ⌈7.01⌉
+static_assert(0x400 - nearHalfway >= boundAboveS, "a boundary above s within the bound is not caught");
+static_assert(nearHalfway + halfwayWidth - 0x400 >= boundBelowS, "a boundary below s within the bound is not caught");
+
 // The result as the bits of the double (0 on overflow), in whole words.
 struct FastConversion {
     std::uint64_t bits;
@@ -98,11 +108,7 @@ FastConversion fastConversion(ScaledDecimal decimal, bool negative) {
     const int zeros = std::countl_zero(decimal.digits);
     const std::uint64_t normalised = decimal.digits << zeros;
     assert(normalised >> 63 == 1);
-    const Wide128& powerOfTen = widePowerOfTen(power);
-    const Wide128 upper = multiplyWide(normalised, powerOfTen.high);
-    const Wide128 lower = multiplyWide(normalised, powerOfTen.low);
-    const std::uint64_t middle = upper.low + lower.high;
-    const std::uint64_t top = upper.high + (middle < upper.low ? 1 : 0);
+    const auto [top, middle] = multiplyWideTop(normalised, widePowerOfTen(power));
     // M × 10^E = W × 2^(e10 − zeros − 127) for the 192-bit product W in
     // [2^190, 2^192), e10 the binary exponent of 10^power; s is the top 64 bits
     // of W from its top bit on. (By arithmetic: which of the two it is, is data,

@@ -129,10 +129,7 @@ constexpr Wide128 addDigitBias(Extended fraction) {
 
 // ⌊G × factor⌋ for a fraction G in units of 2^−128.
 constexpr std::uint64_t wholePartOfProduct(Wide128 fraction, std::uint64_t factor) {
-    const Wide128 highProduct = multiplyWide(fraction.high, factor);
-    const Wide128 lowProduct = multiplyWide(fraction.low, factor);
-    const std::uint64_t middle = highProduct.low + lowProduct.high;
-    return highProduct.high + (middle < highProduct.low ? 1 : 0);
+    return multiplyWideTop(factor, fraction).high;
 }
 
 struct DoubleRounding {

@@ -109,11 +109,7 @@ bool isDigit(unsigned c) { return c - '0' < 10; }
 //
 // A word holds 8 characters of the line, the first in the lowest byte.
 
-std::uint64_t eightCharacters(const unsigned char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
+std::uint64_t eightCharacters(const unsigned char* at) { return loadCharacters<std::uint64_t>(at); }
 
 // Whether all 8 characters of a word are digits: a byte is 0x30 to 0x39
 // exactly when its high half is 3, both as it is and after adding 6 (0x3A and
@@ -222,8 +218,7 @@ bool readPlainDecimal(const unsigned char* const begin, const unsigned char* con
             // 1 to 4 characters to the end of the line: if they are all digits,
             // their value at once, read as the last 4 characters of the line
             // with those before them made "0" (at most 9999: no limit applies).
-            std::uint32_t word;
-            std::memcpy(&word, end - 4, sizeof word);
+            std::uint32_t word = loadCharacters<std::uint32_t>(end - 4);
             const int before = static_cast<int>(4 - left);
             const std::uint32_t zerosBefore = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * before)) - 1);
             word = (word & ~zerosBefore) | (0x30303030u & zerosBefore);

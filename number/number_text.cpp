@@ -93,6 +93,16 @@ constexpr std::uint64_t digitBoundWithoutStepThree = 60'001'000'000'000'000;  //
 constexpr std::uint64_t digitBoundWithStepThree = 80'001'000'000'000'000;     // C′
 constexpr std::uint64_t digitBiasScaled = digitBiasUnits * tenToThe8;          // 922 × 10^8
 
+// The bounds against the derivation: one 2^−64 per rounding of the reference
+// (6 without step 3, 8 with it), each a unit of 2^−64 of F × 10^8, plus the 3
+// units that W lies below V and the factor below 10^(8−k).
+constexpr std::uint64_t roundingsWithoutStepThree = 6;
+constexpr std::uint64_t roundingsWithStepThree = 8;
+constexpr std::uint64_t unitsOfW = 3;
+static_assert(stepThreeBound >= roundingsWithoutStepThree * tenToThe8 + unitsOfW);
+static_assert(digitBoundWithoutStepThree >= (roundingsWithoutStepThree * tenToThe8 + unitsOfW) * tenToThe8);
+static_assert(digitBoundWithStepThree >= (roundingsWithStepThree * tenToThe8 + unitsOfW) * tenToThe8);
+
 // The 16 digits as two integers of 8 digits, and e. (Whole words: the
 // halves are not packed into one.)
 struct DigitHalves {
@@ -128,11 +138,7 @@ constexpr std::uint64_t wholePart(std::uint64_t fraction, std::uint64_t factor) 
 // 192-bit product W of the significand and the 128-bit power is the value ×
 // 2^(64 + shift).
 Wide128 scaledByPowerOfTen(Extended x, int power) {
-    const Wide128& powerOfTen = widePowerOfTen(power);
-    const Wide128 upper = multiplyWide(x.significand, powerOfTen.high);
-    const Wide128 lower = multiplyWide(x.significand, powerOfTen.low);
-    const std::uint64_t middle = upper.low + lower.high;
-    const std::uint64_t top = upper.high + (middle < upper.low ? 1 : 0);
+    const auto [top, middle] = multiplyWideTop(x.significand, widePowerOfTen(power));
     const int shift = 62 - x.exponent - binaryExponentOfPowerOfTen(power);
     assert(shift > 0 && shift < 64);
     return {top >> shift, (middle >> shift) | (top << (64 - shift))};
@@ -234,8 +240,8 @@ struct Characters16 {
     constexpr Characters16 operator|(Characters16 other) const { return {low | other.low, high | other.high}; }
 };
 
-void store(char* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
-void store(char* at, std::uint32_t word) { std::memcpy(at, &word, sizeof word); }
+void store(char* at, std::uint64_t word) { storeCharacters(at, word); }
+void store(char* at, std::uint32_t word) { storeCharacters(at, word); }
 void store(char* at, Characters16 characters) {
     store(at, characters.low);
     store(at + 8, characters.high);

@@ -39,4 +39,13 @@ constexpr Wide128 multiplyWide(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
+// The top 128 bits of the 192-bit product of a 64-bit and a 128-bit number:
+// ⌊a × b / 2^64⌋, the bits below dropped.
+constexpr Wide128 multiplyWideTop(std::uint64_t a, Wide128 b) {
+    const Wide128 upper = multiplyWide(a, b.high);
+    const Wide128 lower = multiplyWide(a, b.low);
+    const std::uint64_t middle = upper.low + lower.high;
+    return {upper.high + (middle < upper.low ? 1 : 0), middle};
+}
+
 }  // namespace vantrelo
