@@ -33,10 +33,7 @@ void ConsoleOutput::putCharacters(std::string_view text) {
     for (const char c : text) putChar(static_cast<std::uint8_t>(c));
 }
 
-void ConsoleOutput::writeText(std::string_view text) {
-    writeItem(text);
-    flush();
-}
+void ConsoleOutput::writeText(std::string_view text) { writeItem(text); }
 
 void ConsoleOutput::writeTextLine(std::string_view text) {
     writeItem(text);
@@ -52,10 +49,7 @@ void ConsoleOutput::writeNumberItem(double value) {
     writeItem({item, static_cast<std::size_t>(text.length) + 1});
 }
 
-void ConsoleOutput::writeNumber(double value) {
-    writeNumberItem(value);
-    flush();
-}
+void ConsoleOutput::writeNumber(double value) { writeNumberItem(value); }
 
 void ConsoleOutput::writeNumberLine(double value) {
     writeNumberItem(value);

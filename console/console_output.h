@@ -7,7 +7,8 @@
 //      the console, streamColumn − 1 on the stream), if used is not 0 and
 //      used + the item's length exceeds W, endLine comes first;
 //   3. the characters go out in order through putChar;
-//   4. the …Line forms then end the line.
+//   4. the …Line forms then end the line and send what has gathered: one
+//      write per line. (Whoever waits for input sends what is pending first.)
 //
 // On the console a character in column W leaves `column` at W + 1 without
 // leaving the line; the next character, or the line end, moves on. A line end

@@ -19,9 +19,13 @@ void putBackTheSession() {
 }  // namespace
 
 void ConsoleSession::start() {
-    sessionToPutBack = this;
-    terminalGuard::installHandlers(!stdinRedirected_, putBackTheSession);
+    // Without a terminal there is nothing to put back: every signal keeps its
+    // default action, and no handler, pipe or locale is set up.
     hasTerminal_ = terminal_.open(!stdinRedirected_, !stdoutRedirected_);
+    if (hasTerminal_) {
+        sessionToPutBack = this;
+        terminalGuard::installHandlers(!stdinRedirected_, putBackTheSession);
+    }
     ConsoleGeometry geometry;
     std::string typedAhead;
     if (hasTerminal_) {
@@ -51,25 +55,10 @@ void ConsoleSession::writeBeforeStart(std::string_view bytes) {
     standardOutput_.flush();
 }
 
-void ConsoleSession::writeEndText(std::string_view text) {
-    output_->putCharacters(text);
-    output_->flush();
-}
+void ConsoleSession::writeEndText(std::string_view text) { output_->putCharacters(text); }
 
 void ConsoleSession::writeEndLine() {
-    if (stdoutRedirected_) {
-        output_->endLine();
-    } else {
-        // The console moves its text up by itself when a line end reaches the
-        // window's last row.
-        output_->column = 1;
-        if (output_->row >= output_->windowBottom) {
-            output_->row = output_->windowBottom;
-            output_->scrollWindow();
-        } else {
-            ++output_->row;
-        }
-    }
+    output_->endLine();
     output_->flush();
 }
 

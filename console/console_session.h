@@ -34,6 +34,7 @@ public:
     bool stdoutRedirected() const override { return stdoutRedirected_; }
     void writeEndText(std::string_view text) override;
     void writeEndLine() override;
+    void sendEndText() override { output_->flush(); }
     void discardTypedKeys() override;
     void waitForOneKey() override;
     void putBack() override;

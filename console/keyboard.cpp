@@ -6,7 +6,7 @@ constexpr int idleMilliseconds = 20;
 }
 
 ConsoleKeyboard::ConsoleKeyboard(Terminal& terminal, DecoderSettings settings)
-    : terminal_(terminal), bytes_(terminal), decoder_(bytes_, settings) {}
+    : terminal_(terminal), decoder_(terminal, settings) {}
 
 std::optional<KeyEvent> ConsoleKeyboard::readKeyEvent(bool wait) {
     if (waiting_) {
@@ -34,7 +34,7 @@ void ConsoleKeyboard::idle() {
     if (byte >= 0) {
         const char pending = static_cast<char>(byte);
         decoder_.pushBack({&pending, 1});
-    } else if (byte == Terminal::breakSignal) {
+    } else if (byte == KeyByteSource::breakSignal) {
         waiting_ = KeyEvent::breakKey();
     }
 }

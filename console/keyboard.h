@@ -11,15 +11,6 @@
 
 namespace vantrelo {
 
-class TerminalKeyBytes final : public KeyByteSource {
-public:
-    explicit TerminalKeyBytes(Terminal& terminal) : terminal_(terminal) {}
-    int nextByte(int timeoutMilliseconds) override { return terminal_.nextByte(timeoutMilliseconds); }
-
-private:
-    Terminal& terminal_;
-};
-
 class ConsoleKeyboard final : public KeyInput {
 public:
     ConsoleKeyboard(Terminal& terminal, DecoderSettings settings);
@@ -37,7 +28,6 @@ public:
 
 private:
     Terminal& terminal_;
-    TerminalKeyBytes bytes_;
     KeyDecoder decoder_;
     std::optional<KeyEvent> waiting_;  // a key taken to see whether one was waiting
 };

@@ -162,8 +162,8 @@ EditOutcome LineEditor::editLine() {
                 return {EditOutcome::Kind::breakKey, {}};
             case Action::accept:
                 moveCursorTo(length);
+                // Sent with the line end that follows it.
                 if (output_.stdoutRedirected()) output_.putCharacters(line_.text);
-                output_.flush();
                 return {EditOutcome::Kind::accepted, line_.text};
         }
     }

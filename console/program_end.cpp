@@ -31,6 +31,7 @@ void errorPause() {
     if (endConsole->stdinRedirected() || endConsole->stdoutRedirected()) return;
     endConsole->writeEndLine();
     writeMessage(keyHitAnyKey);
+    endConsole->sendEndText();
     std::this_thread::sleep_for(errorPauseLength);
     endConsole->discardTypedKeys();
     endConsole->waitForOneKey();

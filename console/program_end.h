@@ -27,11 +27,14 @@ public:
     virtual ~EndConsole() = default;
     virtual bool stdinRedirected() const = 0;
     virtual bool stdoutRedirected() const = 0;
-    // Characters to standard output at the output position, one at a time.
+    // Characters to standard output at the output position, one at a time;
+    // gathered until the next line end or send.
     virtual void writeEndText(std::string_view text) = 0;
     // CR LF; on the console column 1 and the next row, the window moving its
-    // text up at its last row.
+    // text up at its last row. Sends what has gathered.
     virtual void writeEndLine() = 0;
+    // Sends what has gathered, before a wait.
+    virtual void sendEndText() = 0;
     virtual void discardTypedKeys() = 0;
     virtual void waitForOneKey() = 0;
     // The terminal as it was found: settings, scrolling region, cursor.

@@ -1,30 +1,20 @@
 #include "terminal/standard_streams.h"
 
 #include "terminal/terminal_guard.h"
+#include "terminal/write_all.h"
 
 #include <cerrno>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace vantrelo {
 
+// A recorded signal is honoured at the next wait, not inside a write; what a
+// failed write could not take is lost.
 void StandardOutput::flush() {
-    std::string_view left = pending_;
-    while (!left.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, left.data(), left.size());
-        if (written > 0) {
-            left.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EINTR) {
-            continue;  // a recorded signal is honoured at the next wait, not inside a write
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
-            ::poll(&writable, 1, 100);
-        } else {
-            if (failure_ == 0) failure_ = written < 0 ? errno : EIO;
-            break;  // the rest is lost
-        }
-    }
+    if (pending_.empty()) return;
+    const int failed = writeAll(STDOUT_FILENO, pending_);
+    if (failure_ == 0) failure_ = failed;
     pending_.clear();
 }
 

@@ -1,6 +1,8 @@
 #include "terminal/terminal.h"
 
+#include "terminal/escape_sequences.h"
 #include "terminal/terminal_guard.h"
+#include "terminal/write_all.h"
 
 #include <cerrno>
 #include <chrono>
@@ -45,13 +47,14 @@ void Terminal::takeOver() {
     const int settingsFd = input_ >= 0 ? input_ : output_;
     if (::tcgetattr(settingsFd, &saved_) != 0) return;
     settingsSaved_ = true;
-    termios raw = saved_;
+    raw_ = saved_;
+    termios& raw = raw_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(settingsFd, TCSADRAIN, &raw);
-    terminalGuard::arm(settingsFd, output_, saved_, raw, linuxConsole_);
+    terminalGuard::arm(settingsFd, output_, saved_, raw_, linuxConsole_);
 }
 
 void Terminal::putBack() {
@@ -61,19 +64,7 @@ void Terminal::putBack() {
 
 void Terminal::write(std::string_view bytes) const {
     const terminalGuard::WriteGuard noSignalInBetween;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(output_, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-            if (errno == EAGAIN) {
-                pollfd writable{output_, POLLOUT, 0};
-                ::poll(&writable, 1, 100);
-            }
-        } else {
-            return;  // the terminal is gone; nothing more can be shown
-        }
-    }
+    writeAll(output_, bytes);  // a failure: the terminal is gone, nothing more can be shown
 }
 
 int Terminal::nextByte(int timeoutMilliseconds) {
@@ -108,7 +99,7 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
 
     // Ask for the cursor position: the reply is ESC [ row ; column R. Bytes
     // before it are keys typed ahead; they stay keys.
-    write("\x1b[6n");
+    write(escape::askCursorPosition);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
     std::string received;
     for (;;) {

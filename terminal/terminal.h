@@ -10,11 +10,12 @@
 
 #include <termios.h>
 
+#include "terminal/key_decoder.h"
 #include "terminal/screen.h"
 
 namespace vantrelo {
 
-class Terminal {
+class Terminal final : public KeyByteSource {
 public:
     // Opens the console: standard output when it is a terminal, else the
     // controlling terminal for the display of the editing. Keys are read
@@ -38,9 +39,8 @@ public:
     void write(std::string_view bytes) const;
 
     // One byte of keyboard input, waiting at most `timeoutMilliseconds`
-    // (−1: as long as it takes). Gives 0 to 255, or one of:
-    static constexpr int noByte = -1, breakSignal = -2, endOfInput = -3;
-    int nextByte(int timeoutMilliseconds);
+    // (−1: as long as it takes), as a KeyByteSource gives it.
+    int nextByte(int timeoutMilliseconds) override;
 
     std::uint8_t eraseCharacter() const { return static_cast<std::uint8_t>(saved_.c_cc[VERASE]); }
     bool isLinuxConsole() const { return linuxConsole_; }
@@ -54,7 +54,8 @@ private:
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
     bool utf8_ = false;
-    termios saved_{};
+    termios saved_{};  // as found; the guard puts these back on a signal
+    termios raw_{};    // in force while the program runs
 };
 
 }  // namespace vantrelo

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "terminal/escape_sequences.h"
+#include "terminal/write_all.h"
+
 namespace vantrelo::terminalGuard {
 namespace {
 
@@ -16,11 +19,12 @@ namespace {
 volatile sig_atomic_t armed = 0;
 int settingsFd = -1;
 int outputFd = -1;
-termios savedSettings{};
-termios rawSettings{};
+const termios* savedSettings = nullptr;
+const termios* rawSettings = nullptr;
 bool onLinuxConsole = false;
 volatile sig_atomic_t regionBottom = 0;  // 0: no region set
-volatile sig_atomic_t cursorState = static_cast<sig_atomic_t>(CursorState::hidden);
+volatile sig_atomic_t cursorShown = 0;
+volatile sig_atomic_t cursorShape = static_cast<sig_atomic_t>(CursorShape::underline);
 volatile sig_atomic_t cursorTouched = 0;
 volatile sig_atomic_t pendingSignal = 0;
 int wakePipe[2] = {-1, -1};
@@ -30,59 +34,51 @@ void (*putBackByProgram)() = nullptr;
 constexpr int terminatingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void writeAll(const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(outputFd, bytes, length);
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-void writeText(const char* text) { writeAll(text, std::strlen(text)); }
-
-// Decimal digits of a small number, without the library.
-void writeNumber(int value) {
-    char digits[12];
-    int length = 0;
-    do {
-        digits[sizeof digits - 1 - static_cast<std::size_t>(length++)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && length < 11);
-    writeAll(digits + sizeof digits - length, static_cast<std::size_t>(length));
-}
+void send(std::string_view bytes) { writeAll(outputFd, bytes); }
 
 // Signal-safe: the settings, the region (the cursor kept where it is), the
 // cursor shown in its default shape.
 void putBackNow() {
     if (armed == 0) return;
-    ::tcsetattr(settingsFd, TCSADRAIN, &savedSettings);
-    if (regionBottom != 0) writeText("\x1b" "7" "\x1b[r" "\x1b" "8");
-    if (cursorTouched != 0) writeText(onLinuxConsole ? "\x1b[?0c" : "\x1b[0 q");
-    writeText("\x1b[?25h");
+    ::tcsetattr(settingsFd, TCSADRAIN, savedSettings);
+    if (regionBottom != 0) {
+        send(escape::saveCursor);
+        send(escape::resetRegion);
+        send(escape::restoreCursor);
+    }
+    if (cursorTouched != 0) send(escape::defaultCursorShape(onLinuxConsole));
+    send(escape::showCursor);
 }
 
 void takeOverAgain() {
     if (armed == 0) return;
-    ::tcsetattr(settingsFd, TCSADRAIN, &rawSettings);
+    ::tcsetattr(settingsFd, TCSADRAIN, rawSettings);
     if (regionBottom != 0) {
-        writeText("\x1b" "7" "\x1b[1;");
-        writeNumber(regionBottom);
-        writeText("r" "\x1b" "8");
+        send(escape::saveCursor);
+        send(escape::setRegion(1, regionBottom).view());
+        send(escape::restoreCursor);
     }
-    switch (static_cast<CursorState>(cursorState)) {
-        case CursorState::hidden: writeText("\x1b[?25l"); break;
-        case CursorState::underline: writeText(onLinuxConsole ? "\x1b[?2c\x1b[?25h" : "\x1b[4 q\x1b[?25h"); break;
-        case CursorState::block: writeText(onLinuxConsole ? "\x1b[?4c\x1b[?25h" : "\x1b[2 q\x1b[?25h"); break;
+    if (cursorShown == 0) {
+        send(escape::hideCursor);
+    } else {
+        send(escape::cursorShape(static_cast<CursorShape>(cursorShape), onLinuxConsole));
+        send(escape::showCursor);
     }
 }
 
-[[noreturn]] void dieOf(int signalNumber) {
+// The signal's default action, taken now: unblocked, and raised again with
+// the handler out of the way.
+void raiseWithDefaultAction(int signalNumber) {
     ::signal(signalNumber, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signalNumber);
     ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signalNumber);
+}
+
+[[noreturn]] void dieOf(int signalNumber) {
+    raiseWithDefaultAction(signalNumber);
     ::_exit(128 + signalNumber);  // should the signal not end the program
 }
 
@@ -113,12 +109,7 @@ extern "C" void onCrashSignal(int signalNumber) {
 extern "C" void onStopSignal(int) {
     const int saved = errno;
     putBackNow();
-    ::signal(SIGTSTP, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(SIGTSTP);  // stops here until SIGCONT
+    raiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -158,18 +149,21 @@ sigset_t handledSignals() {
 void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw, bool linuxConsole) {
     settingsFd = settingsDescriptor;
     outputFd = outputDescriptor;
-    savedSettings = saved;
-    rawSettings = raw;
+    savedSettings = &saved;
+    rawSettings = &raw;
     onLinuxConsole = linuxConsole;
     armed = 1;
 }
 
 void noteRegionSet(int bottomRow) { regionBottom = bottomRow; }
 
-void noteCursor(CursorState state) {
-    cursorState = static_cast<sig_atomic_t>(state);
-    if (state != CursorState::hidden) cursorTouched = 1;
+void noteCursorShown(CursorShape shape) {
+    cursorShape = static_cast<sig_atomic_t>(shape);
+    cursorShown = 1;
+    cursorTouched = 1;
 }
+
+void noteCursorHidden() { cursorShown = 0; }
 
 void disarm() { armed = 0; }
 

@@ -24,14 +24,16 @@
 #include <signal.h>
 #include <termios.h>
 
+#include "terminal/screen.h"
+
 namespace vantrelo::terminalGuard {
 
-enum class CursorState { hidden, underline, block };
-
 // Takes note of the terminal once its settings are saved and raw ones set.
+// The settings are not copied: `saved` and `raw` must stay for the run.
 void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw, bool linuxConsole);
 void noteRegionSet(int bottomRow);
-void noteCursor(CursorState state);
+void noteCursorShown(CursorShape shape);
+void noteCursorHidden();
 // After the normal putting back: the record is no longer needed.
 void disarm();
 

@@ -1,6 +1,7 @@
 #include "terminal/terminal_screen.h"
 
 #include "terminal/code_page_437.h"
+#include "terminal/escape_sequences.h"
 #include "terminal/terminal_guard.h"
 
 namespace vantrelo {
@@ -9,7 +10,7 @@ TerminalScreen::TerminalScreen(Terminal& terminal, int columns) : terminal_(term
 
 void TerminalScreen::moveTo(int row, int column) {
     if (row == cursorRow_ && column == cursorColumn_) return;
-    pending_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+    pending_ += escape::moveCursor(row, column).view();
     cursorRow_ = row;
     cursorColumn_ = column;
 }
@@ -24,34 +25,29 @@ void TerminalScreen::put(int row, int column, std::uint8_t code) {
 
 void TerminalScreen::scrollUp(int top, int bottom) {
     if (!regionSet_) {
-        pending_ += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+        pending_ += escape::setRegion(top, bottom).view();
         regionSet_ = true;
         terminalGuard::noteRegionSet(bottom);
         cursorRow_ = cursorColumn_ = 0;  // setting the region moves the cursor
     }
     moveTo(bottom, 1);
-    pending_ += "\x1b" "D";
+    pending_ += escape::index;
 }
 
 void TerminalScreen::showCursor(int row, int column, CursorShape shape) {
     moveTo(row, column);
     if (!shapeKnown_ || shape != shape_) {
-        if (terminal_.isLinuxConsole()) {
-            pending_ += shape == CursorShape::block ? "\x1b[?4c" : "\x1b[?2c";
-        } else {
-            pending_ += shape == CursorShape::block ? "\x1b[2 q" : "\x1b[4 q";
-        }
+        pending_ += escape::cursorShape(shape, terminal_.isLinuxConsole());
         shape_ = shape;
         shapeKnown_ = true;
     }
-    pending_ += "\x1b[?25h";
-    terminalGuard::noteCursor(shape == CursorShape::block ? terminalGuard::CursorState::block
-                                                          : terminalGuard::CursorState::underline);
+    pending_ += escape::showCursor;
+    terminalGuard::noteCursorShown(shape);
 }
 
 void TerminalScreen::hideCursor() {
-    pending_ += "\x1b[?25l";
-    terminalGuard::noteCursor(terminalGuard::CursorState::hidden);
+    pending_ += escape::hideCursor;
+    terminalGuard::noteCursorHidden();
 }
 
 void TerminalScreen::flush() {
@@ -62,10 +58,10 @@ void TerminalScreen::flush() {
 
 std::string TerminalScreen::restoreSequence(int row, int column) const {
     std::string sequence;
-    if (regionSet_) sequence += "\x1b[r";
-    sequence += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-    if (shapeKnown_) sequence += terminal_.isLinuxConsole() ? "\x1b[?0c" : "\x1b[0 q";
-    sequence += "\x1b[?25h";
+    if (regionSet_) sequence += escape::resetRegion;
+    sequence += escape::moveCursor(row, column).view();
+    if (shapeKnown_) sequence += escape::defaultCursorShape(terminal_.isLinuxConsole());
+    sequence += escape::showCursor;
     return sequence;
 }
 

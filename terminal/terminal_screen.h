@@ -1,14 +1,6 @@
-// The screen on a terminal, by standard escape sequences gathered into one
-// buffer and sent in one write at each flush. Every sequence used:
-//
-//   ESC [ r ; c H     cursor to row r, column c
-//   ESC [ t ; b r     scrolling region rows t to b (set once, so row H never scrolls)
-//   ESC [ r           scrolling region reset (at the end)
-//   ESC D             index: at the region's bottom row, scroll the region up one row
-//   ESC [ ? 25 l/h    hide / show the cursor
-//   ESC [ n SP q      cursor shape: 4 underline, 2 block, 0 the terminal's default
-//   ESC [ ? n c       the same on the Linux console: 2 underline, 4 half block, 0 default
-//   BEL               the bell (written by the console output, not here)
+// The screen on a terminal, by the escape sequences of escape_sequences.h
+// gathered into one buffer and sent in one write at each flush. The bell is
+// written by the console output, not here.
 //
 // Characters are the glyphs of their code-page-437 codes, in UTF-8 where the
 // locale says so: no byte of a shown character is ever a control.

@@ -1,0 +1,72 @@
+// Every escape sequence the program sends to a terminal, in one place:
+//
+//   ESC [ r ; c H     cursor to row r, column c
+//   ESC [ t ; b r     scrolling region rows t to b (so that row H never scrolls)
+//   ESC [ r           scrolling region reset
+//   ESC 7 / ESC 8     save / restore the cursor (around a region change made
+//                     while the cursor must stay where it is)
+//   ESC D             index: at the region's bottom row, scroll the region up one row
+//   ESC [ ? 25 l / h  hide / show the cursor
+//   ESC [ n SP q      cursor shape: 4 underline, 2 block, 0 the terminal's default
+//   ESC [ ? n c       the same on the Linux console: 2 underline, 4 half block, 0 default
+//   ESC [ 6 n         ask for the cursor position (the reply is ESC [ r ; c R)
+//
+// The texts are built in a fixed buffer without allocation, so that the
+// signal handlers can send them too.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "terminal/screen.h"
+
+namespace vantrelo::escape {
+
+inline constexpr std::string_view hideCursor = "\x1b[?25l";
+inline constexpr std::string_view showCursor = "\x1b[?25h";
+inline constexpr std::string_view resetRegion = "\x1b[r";
+inline constexpr std::string_view saveCursor = "\x1b" "7";
+inline constexpr std::string_view restoreCursor = "\x1b" "8";
+inline constexpr std::string_view index = "\x1b" "D";
+inline constexpr std::string_view askCursorPosition = "\x1b[6n";
+
+// The shape sequence for the terminal kind.
+constexpr std::string_view cursorShape(CursorShape shape, bool linuxConsole) {
+    if (linuxConsole) return shape == CursorShape::block ? "\x1b[?4c" : "\x1b[?2c";
+    return shape == CursorShape::block ? "\x1b[2 q" : "\x1b[4 q";
+}
+constexpr std::string_view defaultCursorShape(bool linuxConsole) { return linuxConsole ? "\x1b[?0c" : "\x1b[0 q"; }
+
+// A sequence with two numbers, ESC [ first ; second final.
+class TwoNumbers {
+public:
+    TwoNumbers(int first, int second, char final) {
+        put('\x1b');
+        put('[');
+        putNumber(first);
+        put(';');
+        putNumber(second);
+        put(final);
+    }
+    std::string_view view() const { return {bytes_, length_}; }
+
+private:
+    void put(char c) { bytes_[length_++] = c; }
+    void putNumber(int value) {
+        char digits[10];
+        std::size_t count = 0;
+        unsigned rest = value > 0 ? static_cast<unsigned>(value) : 0u;
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        while (count > 0) put(digits[--count]);
+    }
+    char bytes_[2 + 10 + 1 + 10 + 1];
+    std::size_t length_ = 0;
+};
+
+inline TwoNumbers moveCursor(int row, int column) { return {row, column, 'H'}; }
+inline TwoNumbers setRegion(int top, int bottom) { return {top, bottom, 'r'}; }
+
+}  // namespace vantrelo::escape
