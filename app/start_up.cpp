@@ -47,11 +47,7 @@ int main(int argumentCount, char** arguments) {
     }
     std::signal(SIGPIPE, SIG_IGN);
     static vantrelo::ConsoleSession session;
-    if (const auto text = vantrelo::no87Text(environ)) {
-        session.writeBeforeStart(*text);
-        session.writeBeforeStart("\r\n");
-    }
-    session.start();
+    session.start(vantrelo::no87Text(environ).value_or(""));
     vantrelo::setEndConsole(&session);
     vantrelo::runCalculator(session.output(), session.input());
 }

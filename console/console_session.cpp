@@ -1,5 +1,7 @@
 #include "console/console_session.h"
 
+#include <string>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,10 +20,11 @@ void putBackTheSession() {
 }
 }  // namespace
 
-void ConsoleSession::start() {
+void ConsoleSession::start(std::string_view firstLine) {
     // Without a terminal there is nothing to put back: every signal keeps its
     // default action, and no handler, pipe or locale is set up.
     hasTerminal_ = terminal_.open(!stdinRedirected_, !stdoutRedirected_);
+    if (!firstLine.empty()) writeFirstLine(firstLine);
     if (hasTerminal_) {
         sessionToPutBack = this;
         terminalGuard::installHandlers(!stdinRedirected_, putBackTheSession);
@@ -31,6 +34,7 @@ void ConsoleSession::start() {
     if (hasTerminal_) {
         terminal_.takeOver();
         geometry = terminal_.measure(typedAhead);
+        if (stdinRedirected_) terminal_.releaseInput();
         screen_ = std::make_unique<TerminalScreen>(terminal_, geometry.columns);
     }
     output_ = std::make_unique<ConsoleOutput>(screen_.get(), standardOutput_, stdoutRedirected_);
@@ -50,8 +54,18 @@ void ConsoleSession::start() {
     }
 }
 
-void ConsoleSession::writeBeforeStart(std::string_view bytes) {
-    for (const char c : bytes) standardOutput_.put(static_cast<std::uint8_t>(c));
+void ConsoleSession::writeFirstLine(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (stdoutRedirected_) {
+            shown += c;
+        } else {
+            appendGlyph(shown, static_cast<std::uint8_t>(c), terminal_.utf8());
+        }
+    }
+    for (const char c : shown) standardOutput_.put(static_cast<std::uint8_t>(c));
+    standardOutput_.put('\r');
+    standardOutput_.put('\n');
     standardOutput_.flush();
 }
 

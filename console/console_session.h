@@ -20,18 +20,18 @@ class ConsoleSession final : public EndConsole {
 public:
     ConsoleSession();
 
-    // Bytes to standard output before the console is taken over.
-    void writeBeforeStart(std::string_view bytes);
-
     // Takes the terminal over where the cursor stands: raw input, its size
-    // and cursor position, nothing cleared.
-    void start();
+    // and cursor position, nothing cleared. `firstLine`, when not empty, is
+    // written before that with CR LF, as bytes on a redirected standard
+    // output and as glyphs on the terminal (no byte of it ever a control).
+    void start(std::string_view firstLine);
 
     ConsoleOutput& output() { return *output_; }
     KeyboardInput& input() { return *input_; }
 
     bool stdinRedirected() const override { return stdinRedirected_; }
     bool stdoutRedirected() const override { return stdoutRedirected_; }
+    bool inputEnded() const override { return consoleKeyboard_ != nullptr && consoleKeyboard_->atEnd(); }
     void writeEndText(std::string_view text) override;
     void writeEndLine() override;
     void sendEndText() override { output_->flush(); }
@@ -41,6 +41,8 @@ public:
     int outputFailure() const override { return standardOutput_.failure(); }
 
 private:
+    void writeFirstLine(std::string_view text);
+
     bool stdinRedirected_;
     bool stdoutRedirected_;
     bool hasTerminal_ = false;

@@ -1,10 +1,6 @@
 #include "console/keyboard.h"
 
 namespace vantrelo {
-namespace {
-constexpr int idleMilliseconds = 20;
-}
-
 ConsoleKeyboard::ConsoleKeyboard(Terminal& terminal, DecoderSettings settings)
     : terminal_(terminal), decoder_(terminal, settings) {}
 
@@ -30,7 +26,7 @@ void ConsoleKeyboard::discardTypedKeys() {
 
 void ConsoleKeyboard::idle() {
     if (waiting_ || decoder_.hasPendingBytes()) return;
-    const int byte = terminal_.nextByte(idleMilliseconds);
+    const int byte = terminal_.nextByte(-1);
     if (byte >= 0) {
         const char pending = static_cast<char>(byte);
         decoder_.pushBack({&pending, 1});

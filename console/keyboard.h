@@ -23,7 +23,8 @@ public:
     void pushBack(std::string_view bytes) { decoder_.pushBack(bytes); }
     // Throws away every key typed so far.
     void discardTypedKeys();
-    // Waits a little for a key to arrive, so that polling does not spin.
+    // Sleeps until a key, the break key, a signal or the end of the input
+    // arrives, so that polling does not spin.
     void idle();
 
 private:

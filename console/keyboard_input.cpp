@@ -44,6 +44,8 @@ std::string KeyboardInput::pollKey() {
     for (;;) {
         const std::optional<KeyEvent> event = input_.readKeyEvent(false);
         if (!event) {
+            // A terminal that hung up ends the wait as the end of redirected input does.
+            if (input_.atEnd()) endProgram();
             if (keyboard_ != nullptr) keyboard_->idle();
             return {};
         }

@@ -28,7 +28,7 @@ void writeHexadecimal(std::uint16_t value) {
 
 void errorPause() {
     if (errorOfTheRun == noError) return;
-    if (endConsole->stdinRedirected() || endConsole->stdoutRedirected()) return;
+    if (endConsole->stdinRedirected() || endConsole->stdoutRedirected() || endConsole->inputEnded()) return;
     endConsole->writeEndLine();
     writeMessage(keyHitAnyKey);
     endConsole->sendEndText();

@@ -7,7 +7,7 @@
 //                        line end; status 1.
 //
 // Then the end sequence: the error pause (only after an error or the break,
-// and only when neither standard handle is redirected: line end, "Hit any key
+// only when neither standard handle is redirected and the keys have not ended: line end, "Hit any key
 // to return to system", a short pause, the keys typed so far discarded, one
 // key waited for, line end); the terminal put back as it was found; the exit.
 // Output that standard output could not take is named in one line on
@@ -27,6 +27,8 @@ public:
     virtual ~EndConsole() = default;
     virtual bool stdinRedirected() const = 0;
     virtual bool stdoutRedirected() const = 0;
+    // The keys have ended (a terminal that hung up): no pause waits for one.
+    virtual bool inputEnded() const = 0;
     // Characters to standard output at the output position, one at a time;
     // gathered until the next line end or send.
     virtual void writeEndText(std::string_view text) = 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace vantrelo {
@@ -21,9 +22,16 @@ void StandardOutput::flush() {
 std::optional<std::uint8_t> StandardInput::nextByte() {
     while (next_ == filled_) {
         if (atEnd_) return std::nullopt;
+        // Every read passes here: a signal recorded meanwhile is honoured
+        // even while input keeps coming.
+        terminalGuard::honourPendingSignal();
         const ssize_t got = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
-        if (got < 0 && errno == EINTR) {
-            terminalGuard::honourPendingSignal();
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking input that is empty for now has not ended: wait
+            // for it (or for a signal).
+            pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminalGuard::wakeDescriptor(), POLLIN, 0}};
+            ::poll(watched, watched[1].fd >= 0 ? 2 : 1, -1);
             continue;
         }
         if (got <= 0) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <optional>
+#include <csignal>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,8 +45,85 @@ bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
     return true;
 }
 
+namespace {
+
+// A program started in the background waits, stopped, until it is brought
+// to the foreground, as a shell's job does: SIGTTIN stops the process group
+// until `fg` (or `bg`, after which it stops again). An orphaned process group
+// is not stopped by it; after a bounded number of tries the program goes on.
+void waitForTheForeground(int descriptor) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const pid_t foreground = ::tcgetpgrp(descriptor);
+        if (foreground < 0 || foreground == ::getpgrp()) return;
+        ::kill(-::getpgrp(), SIGTTIN);
+        ::usleep(10'000);
+    }
+}
+
+// tcsetattr, again after an interruption (a stop and `fg` in between).
+void setSettings(int descriptor, const termios& settings) {
+    while (::tcsetattr(descriptor, TCSADRAIN, &settings) != 0 && errno == EINTR) {
+    }
+}
+
+// Keys typed before the take-over were taken in by the cooked settings: a CR
+// became LF under ICRNL. They are given back the meaning they were typed with.
+void undoCookedInput(std::string& bytes, const termios& cooked) {
+    for (char& c : bytes) {
+        if (c == '\n' && (cooked.c_iflag & ICRNL) != 0) {
+            c = '\r';
+        } else if (c == '\r' && (cooked.c_iflag & INLCR) != 0) {
+            c = '\n';
+        }
+    }
+}
+
+struct PositionReply {
+    int row;
+    int column;
+    std::size_t start;  // where the reply begins in what was read …
+    std::size_t end;    // … and where it ends
+};
+
+// The reply ESC [ row ; column R, or CSI row ; column R with CSI the single
+// byte 0x9B (the 8-bit form; not where it continues a UTF-8 character).
+std::optional<PositionReply> findPositionReply(const std::string& received) {
+    for (std::size_t start = 0; start < received.size(); ++start) {
+        std::size_t at;
+        if (received[start] == '\x1b' && start + 1 < received.size() && received[start + 1] == '[') {
+            at = start + 2;
+        } else if (received[start] == '\x9b' && (start == 0 || static_cast<unsigned char>(received[start - 1]) < 0x80)) {
+            at = start + 1;
+        } else {
+            continue;
+        }
+        int numbers[2] = {0, 0};
+        int index = 0;
+        bool digits = false;
+        for (; at < received.size(); ++at) {
+            const char c = received[at];
+            if (c >= '0' && c <= '9' && numbers[index] < 10000) {
+                numbers[index] = numbers[index] * 10 + (c - '0');
+                digits = true;
+            } else if (c == ';' && index == 0 && digits) {
+                index = 1;
+                digits = false;
+            } else {
+                break;
+            }
+        }
+        if (at < received.size() && received[at] == 'R' && index == 1 && digits) {
+            return PositionReply{numbers[0], numbers[1], start, at + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void Terminal::takeOver() {
     const int settingsFd = input_ >= 0 ? input_ : output_;
+    waitForTheForeground(settingsFd);
     if (::tcgetattr(settingsFd, &saved_) != 0) return;
     settingsSaved_ = true;
     raw_ = saved_;
@@ -53,13 +132,27 @@ void Terminal::takeOver() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    ::tcsetattr(settingsFd, TCSADRAIN, &raw);
+    setSettings(settingsFd, raw);
     terminalGuard::arm(settingsFd, output_, saved_, raw_, linuxConsole_);
+    // What was waiting in the input queue came in under the cooked settings.
+    int waiting = 0;
+    if (input_ >= 0 && ::ioctl(input_, FIONREAD, &waiting) == 0 && waiting > 0) {
+        typedBeforeTakeOver_.resize(static_cast<std::size_t>(waiting));
+        const ssize_t got = ::read(input_, typedBeforeTakeOver_.data(), typedBeforeTakeOver_.size());
+        typedBeforeTakeOver_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        undoCookedInput(typedBeforeTakeOver_, saved_);
+    }
+}
+
+void Terminal::releaseInput() {
+    if (!settingsSaved_) return;
+    raw_ = saved_;  // a continue after a stop takes these, not raw ones
+    setSettings(input_ >= 0 ? input_ : output_, saved_);
 }
 
 void Terminal::putBack() {
     if (!settingsSaved_) return;
-    ::tcsetattr(input_ >= 0 ? input_ : output_, TCSADRAIN, &saved_);
+    setSettings(input_ >= 0 ? input_ : output_, saved_);
 }
 
 void Terminal::write(std::string_view bytes) const {
@@ -95,13 +188,16 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
     }
     geometry.cursorRow = geometry.rows;
     geometry.cursorColumn = 1;
-    if (input_ < 0) return geometry;
+    if (input_ < 0) {
+        typedAhead = std::move(typedBeforeTakeOver_);
+        return geometry;
+    }
 
-    // Ask for the cursor position: the reply is ESC [ row ; column R. Bytes
-    // before it are keys typed ahead; they stay keys.
+    // Ask for the cursor position. Bytes around the reply are keys typed
+    // ahead; they stay keys.
     write(escape::askCursorPosition);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
-    std::string received;
+    std::string received = std::move(typedBeforeTakeOver_);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -114,31 +210,11 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
             break;
         }
         received.append(chunk, static_cast<std::size_t>(got));
-        // Look for the reply in what has come so far.
-        for (std::size_t start = received.find("\x1b["); start != std::string::npos;
-             start = received.find("\x1b[", start + 1)) {
-            std::size_t at = start + 2;
-            int numbers[2] = {0, 0};
-            int index = 0;
-            bool digits = false;
-            for (; at < received.size(); ++at) {
-                const char c = received[at];
-                if (c >= '0' && c <= '9' && numbers[index] < 10000) {
-                    numbers[index] = numbers[index] * 10 + (c - '0');
-                    digits = true;
-                } else if (c == ';' && index == 0 && digits) {
-                    index = 1;
-                    digits = false;
-                } else {
-                    break;
-                }
-            }
-            if (at < received.size() && received[at] == 'R' && index == 1 && digits) {
-                geometry.cursorRow = numbers[0];
-                geometry.cursorColumn = numbers[1];
-                typedAhead = received.substr(0, start) + received.substr(at + 1);
-                return geometry;
-            }
+        if (const auto reply = findPositionReply(received)) {
+            geometry.cursorRow = reply->row;
+            geometry.cursorColumn = reply->column;
+            typedAhead = received.substr(0, reply->start) + received.substr(reply->end);
+            return geometry;
         }
     }
     typedAhead = received;

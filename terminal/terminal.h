@@ -24,8 +24,13 @@ public:
     bool open(bool stdinIsTerminal, bool stdoutIsTerminal);
 
     // Saves the settings and switches to raw input: no echo, no canonical
-    // mode, no signals from keys, no flow control, CR kept as 13.
+    // mode, no signals from keys, no flow control, CR kept as 13. Started in
+    // the background, it first waits to be brought to the foreground.
     void takeOver();
+    // When keys do not come from the terminal: its settings as found again
+    // once the cursor-position reply is read, so that the terminal's keys
+    // (Ctrl+C, typing for the shell) keep their meaning.
+    void releaseInput();
     // Puts the saved settings back exactly.
     void putBack();
 
@@ -54,6 +59,7 @@ private:
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
     bool utf8_ = false;
+    std::string typedBeforeTakeOver_;  // given to the keys ahead of the position reply
     termios saved_{};  // as found; the guard puts these back on a signal
     termios raw_{};    // in force while the program runs
 };

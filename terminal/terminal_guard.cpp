@@ -31,8 +31,23 @@ int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
 void (*putBackByProgram)() = nullptr;
 
-constexpr int terminatingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process. The asynchronous ones
+// are recorded and honoured by the program; the faults are handled at once.
+constexpr int terminatingSignals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 void send(std::string_view bytes) { writeAll(outputFd, bytes); }
 
@@ -114,6 +129,9 @@ extern "C" void onStopSignal(int) {
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTSTP, &action, nullptr);
+    // Continued, or never stopped (an orphaned process group is not): the
+    // program goes on, so its terminal state comes back either way.
+    takeOverAgain();
     errno = saved;
 }
 
@@ -123,7 +141,11 @@ extern "C" void onContinueSignal(int) {
     errno = saved;
 }
 
+// A signal ignored when the program started (nohup, trap '' HUP, a
+// background job of a non-interactive shell) stays ignored.
 void install(int signalNumber, void (*handler)(int)) {
+    struct sigaction found {};
+    if (::sigaction(signalNumber, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
