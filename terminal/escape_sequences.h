@@ -10,6 +10,9 @@
 //   ESC [ n SP q      cursor shape: 4 underline, 2 block, 0 the terminal's default
 //   ESC [ ? n c       the same on the Linux console: 2 underline, 4 half block, 0 default
 //   ESC [ 6 n         ask for the cursor position (the reply is ESC [ r ; c R)
+//   ESC P $ q SP q ESC \   ask for the cursor shape (DECRQSS; the reply is
+//                     ESC P 1 $ r n SP q ESC \, n as in ESC [ n SP q); not
+//                     sent to the Linux console, where ESC P sets the palette
 //
 // The texts are built in a fixed buffer without allocation, so that the
 // signal handlers can send them too.
@@ -29,6 +32,7 @@ inline constexpr std::string_view saveCursor = "\x1b" "7";
 inline constexpr std::string_view restoreCursor = "\x1b" "8";
 inline constexpr std::string_view index = "\x1b" "D";
 inline constexpr std::string_view askCursorPosition = "\x1b[6n";
+inline constexpr std::string_view askCursorShape = "\x1bP$q q\x1b\\";
 
 // The shape sequence for the terminal kind.
 constexpr std::string_view cursorShape(CursorShape shape, bool linuxConsole) {
@@ -36,6 +40,25 @@ constexpr std::string_view cursorShape(CursorShape shape, bool linuxConsole) {
     return shape == CursorShape::block ? "\x1b[2 q" : "\x1b[4 q";
 }
 constexpr std::string_view defaultCursorShape(bool linuxConsole) { return linuxConsole ? "\x1b[?0c" : "\x1b[0 q"; }
+
+// The shape the terminal reported at start (0 to 9), or its default shape
+// where it gave none (`found` negative).
+class ShapeAsFound {
+public:
+    ShapeAsFound(int found, bool linuxConsole) {
+        if (found < 0 || found > 9 || linuxConsole) {
+            const std::string_view fallback = defaultCursorShape(linuxConsole);
+            for (const char c : fallback) bytes_[length_++] = c;
+        } else {
+            for (const char c : {'\x1b', '[', static_cast<char>('0' + found), ' ', 'q'}) bytes_[length_++] = c;
+        }
+    }
+    std::string_view view() const { return {bytes_, length_}; }
+
+private:
+    char bytes_[8];
+    std::size_t length_ = 0;
+};
 
 // A sequence with two numbers, ESC [ first ; second final.
 class TwoNumbers {

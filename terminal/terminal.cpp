@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <algorithm>
 #include <optional>
 #include <csignal>
 
@@ -119,6 +120,40 @@ std::optional<PositionReply> findPositionReply(const std::string& received) {
     return std::nullopt;
 }
 
+struct ShapeReply {
+    int shape;
+    std::size_t start;
+    std::size_t end;
+};
+
+// The reply to the cursor-shape request, DCS 1 $ r n SP q ST, with DCS as
+// ESC P or 0x90 and ST as ESC \ or 0x9C. A reply "0 $ r" (not understood)
+// is consumed and gives no shape.
+std::optional<ShapeReply> findShapeReply(const std::string& received) {
+    for (std::size_t start = 0; start < received.size(); ++start) {
+        std::size_t at;
+        if (received.compare(start, 2, "\x1bP") == 0) {
+            at = start + 2;
+        } else if (received[start] == '\x90') {
+            at = start + 1;
+        } else {
+            continue;
+        }
+        const std::size_t stEscape = received.find("\x1b\\", at), stByte = received.find('\x9c', at);
+        const std::size_t stop = std::min(stEscape, stByte);
+        if (stop == std::string::npos) return std::nullopt;
+        const std::size_t end = stop + (stop == stEscape ? 2 : 1);
+        const std::string body = received.substr(at, stop - at);
+        int shape = -1;
+        if (body.size() == 6 && body.compare(0, 3, "1$r") == 0 && body[3] >= '0' && body[3] <= '9' &&
+            body.compare(4, 2, " q") == 0) {
+            shape = body[3] - '0';
+        }
+        return ShapeReply{shape, start, end};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void Terminal::takeOver() {
@@ -195,7 +230,12 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
 
     // Ask for the cursor position. Bytes around the reply are keys typed
     // ahead; they stay keys.
-    write(escape::askCursorPosition);
+    // Terminals answer in order: the shape (where asked and understood)
+    // comes before the position.
+    std::string request;
+    if (!linuxConsole_) request += escape::askCursorShape;
+    request += escape::askCursorPosition;
+    write(request);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
     std::string received = std::move(typedBeforeTakeOver_);
     for (;;) {
@@ -214,6 +254,11 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
             geometry.cursorRow = reply->row;
             geometry.cursorColumn = reply->column;
             typedAhead = received.substr(0, reply->start) + received.substr(reply->end);
+            if (const auto shape = findShapeReply(typedAhead)) {
+                cursorShapeAsFound_ = shape->shape;
+                terminalGuard::noteCursorShapeAsFound(shape->shape);
+                typedAhead.erase(shape->start, shape->end - shape->start);
+            }
             return geometry;
         }
     }

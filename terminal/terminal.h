@@ -35,7 +35,8 @@ public:
     void putBack();
 
     // The size (80 × 25 where it cannot tell) and the cursor position, asked
-    // with the cursor-position report and a bounded wait. Keys typed ahead of
+    // with the cursor-position report and a bounded wait; the cursor shape
+    // asked alongside. Keys typed ahead of
     // the reply are handed back in `typedAhead`. Without a reply the cursor is
     // taken to stand at the start of the bottom row.
     ConsoleGeometry measure(std::string& typedAhead);
@@ -49,6 +50,9 @@ public:
 
     std::uint8_t eraseCharacter() const { return static_cast<std::uint8_t>(saved_.c_cc[VERASE]); }
     bool isLinuxConsole() const { return linuxConsole_; }
+    // The cursor shape the terminal reported at start (as in ESC [ n SP q),
+    // or −1 where it did not say.
+    int cursorShapeAsFound() const { return cursorShapeAsFound_; }
     bool utf8() const { return utf8_; }
     int outputDescriptor() const { return output_; }
 
@@ -59,6 +63,7 @@ private:
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
     bool utf8_ = false;
+    int cursorShapeAsFound_ = -1;
     std::string typedBeforeTakeOver_;  // given to the keys ahead of the position reply
     termios saved_{};  // as found; the guard puts these back on a signal
     termios raw_{};    // in force while the program runs

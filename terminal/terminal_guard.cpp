@@ -26,6 +26,7 @@ volatile sig_atomic_t regionBottom = 0;  // 0: no region set
 volatile sig_atomic_t cursorShown = 0;
 volatile sig_atomic_t cursorShape = static_cast<sig_atomic_t>(CursorShape::underline);
 volatile sig_atomic_t cursorTouched = 0;
+volatile sig_atomic_t shapeAsFound = -1;
 volatile sig_atomic_t pendingSignal = 0;
 int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
@@ -61,7 +62,7 @@ void putBackNow() {
         send(escape::resetRegion);
         send(escape::restoreCursor);
     }
-    if (cursorTouched != 0) send(escape::defaultCursorShape(onLinuxConsole));
+    if (cursorTouched != 0) send(escape::ShapeAsFound(shapeAsFound, onLinuxConsole).view());
     send(escape::showCursor);
 }
 
@@ -186,6 +187,8 @@ void noteCursorShown(CursorShape shape) {
 }
 
 void noteCursorHidden() { cursorShown = 0; }
+
+void noteCursorShapeAsFound(int shape) { shapeAsFound = shape; }
 
 void disarm() { armed = 0; }
 

@@ -4,18 +4,23 @@
 // saved settings (and the raw ones in force), whether the scrolling region is
 // set, and the cursor's state. With it:
 //
-//   SIGTERM, SIGHUP, SIGQUIT (and SIGINT while keys come from redirected
-//   input): the handler only records the signal and wakes the program; the
-//   program then puts the terminal back as at a normal end and dies of the
-//   same signal, so that its caller sees it. A second such signal before that
-//   is handled at once, as a crash is.
-//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the handler puts the settings
-//   back, resets the region (keeping the cursor where it is), shows the cursor
-//   in the terminal's default shape, and the program dies of the signal.
-//   SIGTSTP: the same putting back, then the program stops; SIGCONT takes the
-//   terminal over again as it was (raw settings, region, cursor).
+//   Every asynchronous signal whose default action ends the process (SIGTERM,
+//   SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, …, and SIGINT while keys come
+//   from redirected input): the handler only records the signal and wakes the
+//   program; the program then puts the terminal back as at a normal end and
+//   dies of the same signal, so that its caller sees it. A second such signal
+//   before that is handled at once, as a crash is.
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP: the handler
+//   puts the settings back, resets the region (keeping the cursor where it
+//   is), shows the cursor in the shape it had at start, and the program dies
+//   of the signal.
+//   SIGTSTP: the same putting back, then the program stops; when it is
+//   continued (or was never stopped, as an orphaned process group is not),
+//   the terminal is taken over again as it was (raw settings, region, cursor).
+//   SIGCONT after any stop does the same.
 //
 //   SIGINT while keys come from the terminal: the break key of the keyboard.
+//   A signal that was ignored when the program started stays ignored.
 //
 // The handled signals are blocked while an escape sequence is written, so
 // none is ever cut in two.
@@ -34,6 +39,8 @@ void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, con
 void noteRegionSet(int bottomRow);
 void noteCursorShown(CursorShape shape);
 void noteCursorHidden();
+// The shape the terminal reported at start, put back instead of its default.
+void noteCursorShapeAsFound(int shape);
 // After the normal putting back: the record is no longer needed.
 void disarm();
 

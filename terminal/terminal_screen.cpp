@@ -60,7 +60,7 @@ std::string TerminalScreen::restoreSequence(int row, int column) const {
     std::string sequence;
     if (regionSet_) sequence += escape::resetRegion;
     sequence += escape::moveCursor(row, column).view();
-    if (shapeKnown_) sequence += escape::defaultCursorShape(terminal_.isLinuxConsole());
+    if (shapeKnown_) sequence += escape::ShapeAsFound(terminal_.cursorShapeAsFound(), terminal_.isLinuxConsole()).view();
     sequence += escape::showCursor;
     return sequence;
 }

@@ -24,7 +24,8 @@ public:
     void flush() override;
 
     // The sequences that put the terminal back: the scrolling region reset,
-    // the cursor at a place, shown, in the terminal's default shape.
+    // the cursor at a place, shown, in the shape it had at start (the
+    // terminal's default where it did not say).
     std::string restoreSequence(int row, int column) const;
 
 private:
