@@ -10,17 +10,32 @@ ConsoleOutput::ConsoleOutput(Screen* screen, ByteStream& stream, bool stdoutRedi
     : screen_(screen), stream_(stream), stdoutRedirected_(stdoutRedirected) {}
 
 void ConsoleOutput::initConsoleOutput(const ConsoleGeometry& geometry) {
-    lineWidth = std::clamp(geometry.columns, 1, 255);
-    screenRows = std::clamp(geometry.rows, 2, 255);
+    takeGeometry(geometry);
+    streamColumn = 1;
+}
+
+// A terminal of one row has no row for the key line: its window is that row.
+void ConsoleOutput::takeGeometry(const ConsoleGeometry& geometry) {
+    lineWidth = std::clamp(geometry.columns, 1, largestScreenSide);
+    screenRows = std::clamp(geometry.rows, 1, largestScreenSide);
     windowTop = 1;
-    windowBottom = screenRows - 1;
+    windowBottom = std::max(screenRows - 1, 1);
     row = std::clamp(geometry.cursorRow, 1, screenRows);
     column = std::clamp(geometry.cursorColumn, 1, lineWidth);
-    if (row == screenRows) {
-        row = screenRows - 1;
+    if (row > windowBottom) {
+        row = windowBottom;
         scrollBeforeFirstCharacter_ = true;
     }
-    streamColumn = 1;
+}
+
+void ConsoleOutput::terminalChanged() {
+    if (screen_ == nullptr) return;
+    takeGeometry(screen_->measured());
+    screen_->resize(lineWidth, windowBottom);
+    if (scrollBeforeFirstCharacter_ && characterShown_) {
+        scrollBeforeFirstCharacter_ = false;
+        scrollWindow();
+    }
 }
 
 void ConsoleOutput::writeItem(std::string_view item) {

@@ -27,6 +27,9 @@
 
 namespace vantrelo {
 
+// The largest width and height taken from a terminal.
+inline constexpr int largestScreenSide = 10000;
+
 class ConsoleOutput {
 public:
     // `screen` is the console, or null when there is none (both standard handles
@@ -38,6 +41,11 @@ public:
     // row H starts one row higher, and the window scrolls once just before the
     // first character reaches the console.
     void initConsoleOutput(const ConsoleGeometry& geometry);
+    // The terminal was resized or the program continued after a stop: the
+    // size and the cursor position measured again are taken as at start (a
+    // cursor on row H moves up with the window at once), the scrolling region
+    // set again. Nothing already shown is redrawn.
+    void terminalChanged();
 
     void writeText(std::string_view text);
     void writeTextLine(std::string_view text);
@@ -75,6 +83,7 @@ public:
     int streamColumn = 1;
 
 private:
+    void takeGeometry(const ConsoleGeometry& geometry);
     void writeItem(std::string_view item);
     // The number text of a value and its blank, as one item.
     void writeNumberItem(double value);

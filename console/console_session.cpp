@@ -30,10 +30,9 @@ void ConsoleSession::start(std::string_view firstLine) {
         terminalGuard::installHandlers(!stdinRedirected_, putBackTheSession);
     }
     ConsoleGeometry geometry;
-    std::string typedAhead;
     if (hasTerminal_) {
         terminal_.takeOver();
-        geometry = terminal_.measure(typedAhead);
+        geometry = terminal_.measureAtStart();
         if (stdinRedirected_) terminal_.releaseInput();
         screen_ = std::make_unique<TerminalScreen>(terminal_, geometry.columns);
     }
@@ -49,7 +48,6 @@ void ConsoleSession::start(std::string_view firstLine) {
         settings.utf8 = terminal_.utf8();
         settings.fromUnicode = codePage437FromUnicode;
         consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, settings);
-        consoleKeyboard_->pushBack(typedAhead);
         input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
     }
 }
@@ -86,7 +84,12 @@ void ConsoleSession::waitForOneKey() {
     if (consoleKeyboard_ == nullptr) return;
     for (;;) {
         const std::optional<KeyEvent> key = consoleKeyboard_->readKeyEvent(true);
-        if (!key || key->kind != KeyEvent::Kind::breakKey) return;
+        if (!key) return;
+        if (key->kind == KeyEvent::Kind::terminalChanged) {
+            output_->terminalChanged();
+        } else if (key->kind != KeyEvent::Kind::breakKey) {
+            return;
+        }
     }
 }
 
@@ -98,7 +101,10 @@ void ConsoleSession::putBack() {
         const int column = output_->column > output_->lineWidth ? output_->lineWidth : output_->column;
         terminal_.write(screen_->restoreSequence(output_->row, column));
     }
-    if (hasTerminal_) terminal_.putBack();
+    if (hasTerminal_) {
+        terminal_.settleLateReply();
+        terminal_.putBack();
+    }
     terminalGuard::disarm();
 }
 

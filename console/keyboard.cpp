@@ -32,6 +32,8 @@ void ConsoleKeyboard::idle() {
         decoder_.pushBack({&pending, 1});
     } else if (byte == KeyByteSource::breakSignal) {
         waiting_ = KeyEvent::breakKey();
+    } else if (byte == KeyByteSource::terminalChanged) {
+        waiting_ = KeyEvent::terminalChanged();
     }
 }
 

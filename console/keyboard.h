@@ -20,7 +20,6 @@ public:
     bool atEnd() const override { return !waiting_ && decoder_.endOfInput(); }
     bool redirected() const override { return false; }
 
-    void pushBack(std::string_view bytes) { decoder_.pushBack(bytes); }
     // Throws away every key typed so far.
     void discardTypedKeys();
     // Sleeps until a key, the break key, a signal or the end of the input

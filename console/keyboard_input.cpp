@@ -10,9 +10,9 @@ KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyb
 
 double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
     for (;;) {
-        output_.putCharacters(prompt);
-        output_.putCharacters("? ");
-        const EditOutcome edited = editor_.editLine();
+        const std::string shownPrompt = std::string(prompt) + "? ";
+        output_.putCharacters(shownPrompt);
+        const EditOutcome edited = editor_.editLine(shownPrompt);
         if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
         if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, place);
 
@@ -51,6 +51,10 @@ std::string KeyboardInput::pollKey() {
         }
         switch (event->kind) {
             case KeyEvent::Kind::breakKey: continue;  // not a key for the poll: look again
+            case KeyEvent::Kind::terminalChanged:
+                // New size or place from here on; nothing already shown is redrawn.
+                editor_.terminalChanged();
+                continue;
             case KeyEvent::Kind::character: return std::string(1, static_cast<char>(event->code));
             case KeyEvent::Kind::extended: return std::string{'\0', static_cast<char>(event->code)};
         }

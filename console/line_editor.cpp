@@ -15,6 +15,7 @@ LineEditor::LineEditor(ConsoleOutput& output, KeyInput& input) : output_(output)
 
 LineEditor::Step LineEditor::stepFor(KeyEvent event) const {
     if (event.kind == KeyEvent::Kind::breakKey) return {Action::breakKey, true, 0};
+    if (event.kind == KeyEvent::Kind::terminalChanged) return {Action::takeUpAgain, false, 0};
     if (event.kind == KeyEvent::Kind::extended) {
         switch (event.code) {
             case scan::ctrlLeft: return {Action::wordLeft, true, 0};
@@ -62,8 +63,9 @@ LineEditor::Step LineEditor::stepFor(KeyEvent event) const {
     }
 }
 
-EditOutcome LineEditor::editLine() {
+EditOutcome LineEditor::editLine(std::string_view prompt) {
     line_ = InputLine{};
+    prompt_ = prompt;
     startRow_ = output_.row;
     startColumn_ = output_.column;
     moveCursorTo(0);
@@ -156,6 +158,10 @@ EditOutcome LineEditor::editLine() {
                 }
                 break;
             case Action::beep: beep(); break;
+            case Action::takeUpAgain:
+                terminalChanged();
+                showPromptAndLineAgain();
+                break;
             case Action::breakKey:
                 moveCursorTo(length);
                 output_.flush();
@@ -211,46 +217,112 @@ void LineEditor::drawKeyLine() {
     }
 }
 
-int LineEditor::rowOf(std::size_t offset) const {
-    return startRow_ + (startColumn_ - 1 + static_cast<int>(offset)) / output_.lineWidth;
+namespace {
+
+// Division rounding toward minus infinity, for the positions of the prompt.
+int floorDivide(long a, int b) {
+    const long quotient = a / b;
+    return static_cast<int>(a % b != 0 && a < 0 ? quotient - 1 : quotient);
 }
 
-int LineEditor::columnOf(std::size_t offset) const {
-    return (startColumn_ - 1 + static_cast<int>(offset)) % output_.lineWidth + 1;
+}  // namespace
+
+int LineEditor::rowOf(long offset) const {
+    return startRow_ + floorDivide(startColumn_ - 1 + offset, output_.lineWidth);
+}
+
+int LineEditor::columnOf(long offset) const {
+    const long position = startColumn_ - 1 + offset;
+    return static_cast<int>(position - static_cast<long>(floorDivide(position, output_.lineWidth)) * output_.lineWidth) + 1;
+}
+
+bool LineEditor::visible(long offset) const {
+    const int row = rowOf(offset);
+    return row >= output_.windowTop && row <= output_.windowBottom;
 }
 
 // A position below the window's last row scrolls the window, as writing there
-// would; the line start moves up with it.
-void LineEditor::makeRowVisible(std::size_t offset) {
+// would; the line start moves up with it. What the line has on the row that
+// comes into view is shown there (it was not, if the line was shown again
+// from further back).
+void LineEditor::scrollToShow(long offset) {
     while (rowOf(offset) > output_.windowBottom) {
         output_.scrollWindow();
         --startRow_;
+        const long width = output_.lineWidth;
+        const long first = (output_.windowBottom - startRow_) * width - (startColumn_ - 1);
+        const long promptLength = static_cast<long>(prompt_.size());
+        for (long at = std::max(first, -promptLength); at < std::min(first + width, static_cast<long>(line_.text.size())); ++at) {
+            showAt(at);
+        }
+    }
+}
+
+void LineEditor::showAt(long offset) {
+    const long promptLength = static_cast<long>(prompt_.size());
+    const char shown = offset < 0 ? prompt_[static_cast<std::size_t>(offset + promptLength)]
+                                  : line_.text[static_cast<std::size_t>(offset)];
+    output_.consoleShow(rowOf(offset), columnOf(offset), static_cast<std::uint8_t>(shown));
+}
+
+// The same, and a position above the window's first row (a line longer than
+// the window, its start scrolled away) has the line shown again from there.
+void LineEditor::makeRowVisible(long offset) {
+    scrollToShow(offset);
+    if (rowOf(offset) < output_.windowTop) {
+        startRow_ += output_.windowTop - rowOf(offset);
+        redrawWindow();
     }
 }
 
 void LineEditor::redraw(std::size_t from, std::size_t oldLength) {
     const std::size_t length = line_.text.size();
     for (std::size_t i = from; i < std::max(length, oldLength); ++i) {
-        makeRowVisible(i);
-        if (rowOf(i) >= 1) {
-            output_.consoleShow(rowOf(i), columnOf(i), i < length ? static_cast<std::uint8_t>(line_.text[i]) : ' ');
+        const long offset = static_cast<long>(i);
+        if (i < length) scrollToShow(offset);  // the blanks of a shortened line never scroll
+        if (visible(offset)) {
+            output_.consoleShow(rowOf(offset), columnOf(offset), i < length ? static_cast<std::uint8_t>(line_.text[i]) : ' ');
         }
     }
     moveCursorTo(line_.cursor);
+}
+
+// Every position of the prompt and the line that is in the window, drawn again.
+void LineEditor::redrawWindow() {
+    const long promptLength = static_cast<long>(prompt_.size());
+    for (long offset = -promptLength; offset < static_cast<long>(line_.text.size()); ++offset) {
+        if (visible(offset)) showAt(offset);
+    }
 }
 
 // The cursor always stands on a real column: a position just past column W is
 // column 1 of the next row, where the character of the line (or a blank at its
 // end) is shown again.
 void LineEditor::moveCursorTo(std::size_t offset) {
-    makeRowVisible(offset);
-    output_.row = std::max(rowOf(offset), 1);
-    output_.column = columnOf(offset);
-    if (output_.column == 1 && startColumn_ - 1 + static_cast<int>(offset) > 0 && rowOf(offset) >= 1) {
+    const long at = static_cast<long>(offset);
+    makeRowVisible(at);
+    output_.row = rowOf(at);
+    output_.column = columnOf(at);
+    if (output_.column == 1 && startColumn_ - 1 + at > 0) {
         const std::uint8_t shown =
             offset < line_.text.size() ? static_cast<std::uint8_t>(line_.text[offset]) : std::uint8_t{' '};
         output_.consoleShow(output_.row, 1, shown);
     }
+}
+
+void LineEditor::terminalChanged() {
+    output_.terminalChanged();
+    if (keyLineShown_) drawKeyLine();
+}
+
+// At the place the terminal reports: the prompt, then the line, the cursor
+// where it was in the text.
+void LineEditor::showPromptAndLineAgain() {
+    if (output_.screen() == nullptr) return;
+    for (const char c : prompt_) output_.consolePutChar(static_cast<std::uint8_t>(c));
+    startRow_ = output_.row;
+    startColumn_ = output_.column;
+    redraw(0, 0);
 }
 
 }  // namespace vantrelo

@@ -30,10 +30,18 @@
 // cursor when no key is waiting at the console, when the group is full, or
 // before any other action. A group that would make the line longer than 255
 // characters is dropped whole, with one beep.
+//
+// The cursor is always on a row of the text window: a line that grows past
+// the window's last row scrolls the window; one whose cursor goes back above
+// its first row is shown again from there (a line longer than the window).
+// When the terminal is resized or the program continued after a stop, the
+// prompt and the line are shown again where the terminal says the cursor
+// stands, at the new width; text, cursor and mode are kept.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/console_output.h"
 #include "console/key_input.h"
@@ -60,9 +68,15 @@ class LineEditor {
 public:
     LineEditor(ConsoleOutput& output, KeyInput& input);
 
-    // Runs one line from the current output position. On the break key and at
-    // the end of redirected input the cursor is first moved to the line's end.
-    EditOutcome editLine();
+    // Runs one line from the current output position, where `prompt` has just
+    // been written (it is shown again when the terminal changes). On the break
+    // key and at the end of redirected input the cursor is first moved to the
+    // line's end.
+    EditOutcome editLine(std::string_view prompt = {});
+    // The terminal was resized or the program continued after a stop, outside
+    // a line: the new size and place are taken, the key line shown again on
+    // the new bottom row if it is shown.
+    void terminalChanged();
 
     bool keyLineShown() const { return keyLineShown_; }
     // The line being edited, for tests that watch the editor's invariants.
@@ -71,7 +85,7 @@ public:
 private:
     enum class Action {
         place, wordLeft, breakKey, eraseToEnd, wordRight, nothing, toStart, accept, toEnd, eraseLine,
-        cursorRight, cursorLeft, backspace, tab, switchInsert, switchKeyLine, del, beep,
+        cursorRight, cursorLeft, backspace, tab, switchInsert, switchKeyLine, del, beep, takeUpAgain,
     };
     struct Step {
         Action action;
@@ -86,17 +100,24 @@ private:
     void drawKeyLine();
 
     // The display: character i of the line stands i positions after the line
-    // start, counting on from column 1 of the next row after column W.
-    int rowOf(std::size_t offset) const;
-    int columnOf(std::size_t offset) const;
-    void makeRowVisible(std::size_t offset);
+    // start, counting on from column 1 of the next row after column W; the
+    // prompt stands at the positions before it (negative offsets).
+    int rowOf(long offset) const;
+    int columnOf(long offset) const;
+    bool visible(long offset) const;
+    void scrollToShow(long offset);
+    void showAt(long offset);
+    void makeRowVisible(long offset);
     void redraw(std::size_t from, std::size_t oldLength);
+    void redrawWindow();
     void moveCursorTo(std::size_t offset);
+    void showPromptAndLineAgain();
 
     ConsoleOutput& output_;
     KeyInput& input_;
     InputLine line_;
     bool keyLineShown_ = false;
+    std::string prompt_;
     int startRow_ = 1;
     int startColumn_ = 1;
 };

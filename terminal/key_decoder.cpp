@@ -280,6 +280,7 @@ std::optional<KeyEvent> KeyDecoder::next(bool wait) {
         }
         const int byte = readByte(wait ? -1 : 0);
         if (byte == KeyByteSource::breakSignal) return KeyEvent::breakKey();
+        if (byte == KeyByteSource::terminalChanged) return KeyEvent::terminalChanged();
         if (byte == KeyByteSource::endOfInput) return std::nullopt;
         if (byte == KeyByteSource::noByte) {
             if (wait) continue;  // a wake-up without a byte: go on waiting

@@ -32,7 +32,9 @@
 namespace vantrelo {
 
 struct KeyEvent {
-    enum class Kind : std::uint8_t { character, extended, breakKey };
+    // terminalChanged is no key: the terminal was resized, or the program was
+    // continued after a stop, and the screen is to be taken up again.
+    enum class Kind : std::uint8_t { character, extended, breakKey, terminalChanged };
 
     Kind kind = Kind::character;
     std::uint8_t code = 0;  // the character code, or the scan code of an extended key
@@ -40,6 +42,7 @@ struct KeyEvent {
     static constexpr KeyEvent character(std::uint8_t code) { return {Kind::character, code}; }
     static constexpr KeyEvent extended(std::uint8_t scanCode) { return {Kind::extended, scanCode}; }
     static constexpr KeyEvent breakKey() { return {Kind::breakKey, 0}; }
+    static constexpr KeyEvent terminalChanged() { return {Kind::terminalChanged, 0}; }
     friend constexpr bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -33,6 +33,12 @@ public:
     virtual void scrollUp(int top, int bottom) = 0;
     virtual void showCursor(int row, int column, CursorShape shape) = 0;
     virtual void hideCursor() = 0;
+    // The size and the cursor position as last measured: at start, or after
+    // the terminal changed (a resize, a continue after a stop).
+    virtual ConsoleGeometry measured() const = 0;
+    // The screen is `columns` wide now; a scrolling region already set is set
+    // again to rows 1 to `windowBottom`.
+    virtual void resize(int columns, int windowBottom) = 0;
     // Sends what has been gathered since the last flush, at once.
     virtual void flush() = 0;
 };

@@ -23,6 +23,8 @@ namespace vantrelo {
 namespace {
 
 constexpr int positionReplyWaitMilliseconds = 1000;
+// How long each further byte of a late position reply is waited for.
+constexpr int lateReplyByteWaitMilliseconds = 50;
 
 }  // namespace
 
@@ -196,16 +198,46 @@ void Terminal::write(std::string_view bytes) const {
 }
 
 int Terminal::nextByte(int timeoutMilliseconds) {
+    for (;;) {
+        if (breakPending_) {
+            breakPending_ = false;
+            return breakSignal;
+        }
+        if (!pendingInput_.empty()) {
+            const unsigned char byte = static_cast<unsigned char>(pendingInput_.front());
+            pendingInput_.erase(0, 1);
+            if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(byte)) continue;
+            return byte;
+        }
+        const int byte = readKeyByte(timeoutMilliseconds);
+        if (byte < 0) return byte;
+        if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(static_cast<unsigned char>(byte))) {
+            continue;
+        }
+        return byte;
+    }
+}
+
+int Terminal::readKeyByte(int timeoutMilliseconds) {
     if (!keysFromTerminal_) return endOfInput;
     pollfd watched[3] = {{input_, POLLIN, 0},
                          {terminalGuard::breakDescriptor(), POLLIN, 0},
                          {terminalGuard::wakeDescriptor(), POLLIN, 0}};
     for (;;) {
+        // A resize or a continue is reported between keys, never inside a
+        // key's sequence (where the wait is a positive timeout).
+        if (terminalGuard::takeTerminalChange()) changePending_ = true;
+        if (changePending_ && timeoutMilliseconds <= 0) {
+            changePending_ = false;
+            measured_ = measure();
+            return terminalChanged;
+        }
         const int ready = ::poll(watched, 3, timeoutMilliseconds);
         terminalGuard::honourPendingSignal();
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return noByte;
         if ((watched[1].revents & POLLIN) != 0 && terminalGuard::takeBreak()) return breakSignal;
+        if (watched[0].revents == 0) continue;  // only a wake-up
         unsigned char byte;
         const ssize_t got = ::read(input_, &byte, 1);
         if (got == 1) return byte;
@@ -214,7 +246,55 @@ int Terminal::nextByte(int timeoutMilliseconds) {
     }
 }
 
-ConsoleGeometry Terminal::measure(std::string& typedAhead) {
+// A position reply that came after its wait: `first` began it; the rest is
+// read with the escape wait for each byte. True when it was the reply (then
+// it is gone); otherwise the bytes read stay input.
+bool Terminal::dropLateReply(unsigned char first) {
+    std::string candidate(1, static_cast<char>(first));
+    for (int length = 1; length < 16; ++length) {
+        if (const auto reply = findPositionReply(candidate); reply && reply->start == 0) {
+            replyOutstanding_ = false;
+            pendingInput_.insert(0, candidate.substr(reply->end));
+            return true;
+        }
+        const char last = candidate.back();
+        if (length > 1 && !(last == '[' || last == ';' || (last >= '0' && last <= '9'))) break;
+        int next;
+        if (!pendingInput_.empty()) {
+            next = static_cast<unsigned char>(pendingInput_.front());
+            pendingInput_.erase(0, 1);
+        } else {
+            next = readKeyByte(lateReplyByteWaitMilliseconds);
+        }
+        if (next < 0) {
+            if (next == breakSignal) breakPending_ = true;
+            break;
+        }
+        candidate += static_cast<char>(next);
+    }
+    pendingInput_.insert(0, candidate.substr(1));
+    return false;
+}
+
+void Terminal::settleLateReply() {
+    if (!replyOutstanding_ || input_ < 0) return;
+    // Until its wait is over, so that it is not left for the next program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
+    std::string received;
+    while (replyOutstanding_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd readable{input_, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[64];
+        const ssize_t got = ::read(input_, chunk, sizeof chunk);
+        if (got <= 0) break;
+        received.append(chunk, static_cast<std::size_t>(got));
+        if (findPositionReply(received)) replyOutstanding_ = false;
+    }
+}
+
+ConsoleGeometry Terminal::measure() {
     ConsoleGeometry geometry;
     winsize size{};
     if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -223,26 +303,28 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
     }
     geometry.cursorRow = geometry.rows;
     geometry.cursorColumn = 1;
-    if (input_ < 0) {
-        typedAhead = std::move(typedBeforeTakeOver_);
-        return geometry;
-    }
+    if (input_ < 0) return geometry;
 
-    // Ask for the cursor position. Bytes around the reply are keys typed
-    // ahead; they stay keys.
-    // Terminals answer in order: the shape (where asked and understood)
-    // comes before the position.
+    // Ask for the cursor position; at start also for the cursor shape.
+    // Terminals answer in order: the shape (where asked and understood) comes
+    // before the position. Bytes around the replies are keys typed ahead;
+    // they stay keys.
+    const bool atStart = !shapeAsked_;
     std::string request;
-    if (!linuxConsole_) request += escape::askCursorShape;
+    if (atStart && !linuxConsole_) request += escape::askCursorShape;
     request += escape::askCursorPosition;
+    shapeAsked_ = true;
     write(request);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
-    std::string received = std::move(typedBeforeTakeOver_);
+    std::string received;
+    replyOutstanding_ = true;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd readable{input_, POLLIN, 0};
-        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        terminalGuard::honourPendingSignal();
+        if (ready <= 0) continue;
         char chunk[64];
         const ssize_t got = ::read(input_, chunk, sizeof chunk);
         if (got <= 0) {
@@ -253,17 +335,26 @@ ConsoleGeometry Terminal::measure(std::string& typedAhead) {
         if (const auto reply = findPositionReply(received)) {
             geometry.cursorRow = reply->row;
             geometry.cursorColumn = reply->column;
-            typedAhead = received.substr(0, reply->start) + received.substr(reply->end);
-            if (const auto shape = findShapeReply(typedAhead)) {
-                cursorShapeAsFound_ = shape->shape;
-                terminalGuard::noteCursorShapeAsFound(shape->shape);
-                typedAhead.erase(shape->start, shape->end - shape->start);
-            }
-            return geometry;
+            received.erase(reply->start, reply->end - reply->start);
+            replyOutstanding_ = false;
+            break;
         }
     }
-    typedAhead = received;
+    if (atStart) {
+        if (const auto shape = findShapeReply(received)) {
+            cursorShapeAsFound_ = shape->shape;
+            terminalGuard::noteCursorShapeAsFound(shape->shape);
+            received.erase(shape->start, shape->end - shape->start);
+        }
+    }
+    pendingInput_ += received;
     return geometry;
+}
+
+ConsoleGeometry Terminal::measureAtStart() {
+    pendingInput_ = std::move(typedBeforeTakeOver_);
+    measured_ = measure();
+    return measured_;
 }
 
 }  // namespace vantrelo

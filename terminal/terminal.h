@@ -36,10 +36,18 @@ public:
 
     // The size (80 × 25 where it cannot tell) and the cursor position, asked
     // with the cursor-position report and a bounded wait; the cursor shape
-    // asked alongside. Keys typed ahead of
-    // the reply are handed back in `typedAhead`. Without a reply the cursor is
-    // taken to stand at the start of the bottom row.
-    ConsoleGeometry measure(std::string& typedAhead);
+    // asked alongside. Keys typed ahead of the reply stay keys: nextByte
+    // gives them first. Without a reply the cursor is taken to stand at the
+    // start of the bottom row, and a reply that comes later is dropped
+    // wherever it arrives.
+    ConsoleGeometry measureAtStart();
+    // The size and cursor position as last measured: at start, or after the
+    // terminal changed (nextByte gave terminalChanged after a resize or a
+    // continue, and measured them again).
+    const ConsoleGeometry& measured() const { return measured_; }
+    // Before the end: a position reply still to come is waited for (within
+    // its wait) and dropped, so that it is not left for the next program.
+    void settleLateReply();
 
     // Writes every byte, retrying after interruptions.
     void write(std::string_view bytes) const;
@@ -57,6 +65,10 @@ public:
     int outputDescriptor() const { return output_; }
 
 private:
+    ConsoleGeometry measure();
+    int readKeyByte(int timeoutMilliseconds);
+    bool dropLateReply(unsigned char first);
+
     int output_ = -1;
     int input_ = -1;  // the terminal's input: keys, or only the position reply
     bool keysFromTerminal_ = false;
@@ -64,7 +76,13 @@ private:
     bool linuxConsole_ = false;
     bool utf8_ = false;
     int cursorShapeAsFound_ = -1;
-    std::string typedBeforeTakeOver_;  // given to the keys ahead of the position reply
+    bool shapeAsked_ = false;
+    bool replyOutstanding_ = false;  // a position reply was asked for and has not come
+    bool changePending_ = false;     // a resize or continue not yet reported
+    bool breakPending_ = false;      // the break key, met while looking at a late reply
+    ConsoleGeometry measured_;
+    std::string pendingInput_;  // bytes read while waiting for a reply: keys, given out first
+    std::string typedBeforeTakeOver_;  // keys that came before the take-over
     termios saved_{};  // as found; the guard puts these back on a signal
     termios raw_{};    // in force while the program runs
 };

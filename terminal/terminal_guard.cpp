@@ -28,6 +28,7 @@ volatile sig_atomic_t cursorShape = static_cast<sig_atomic_t>(CursorShape::under
 volatile sig_atomic_t cursorTouched = 0;
 volatile sig_atomic_t shapeAsFound = -1;
 volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t terminalChangedFlag = 0;  // a resize, or a continue after a stop
 int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
 void (*putBackByProgram)() = nullptr;
@@ -136,9 +137,22 @@ extern "C" void onStopSignal(int) {
     errno = saved;
 }
 
+void wakeForAChange() {
+    terminalChangedFlag = 1;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+}
+
 extern "C" void onContinueSignal(int) {
     const int saved = errno;
     takeOverAgain();
+    wakeForAChange();  // the screen may have changed while the program was stopped
+    errno = saved;
+}
+
+extern "C" void onResizeSignal(int) {
+    const int saved = errno;
+    wakeForAChange();
     errno = saved;
 }
 
@@ -206,9 +220,19 @@ void installHandlers(bool breakFromKeyboard, void (*putBack)()) {
     for (int s : crashSignals) install(s, onCrashSignal);
     install(SIGTSTP, onStopSignal);
     install(SIGCONT, onContinueSignal);
+    if (breakFromKeyboard) install(SIGWINCH, onResizeSignal);
 }
 
 int wakeDescriptor() { return wakePipe[0]; }
+
+bool takeTerminalChange() {
+    if (terminalChangedFlag == 0) return false;
+    terminalChangedFlag = 0;
+    char drained[16];
+    while (::read(wakePipe[0], drained, sizeof drained) > 0) {
+    }
+    return true;
+}
 
 int breakDescriptor() { return breakPipe[0]; }
 

@@ -52,6 +52,9 @@ void installHandlers(bool breakFromKeyboard, void (*putBack)());
 // A descriptor that becomes readable when a signal has been recorded, for the
 // waits of the program to watch.
 int wakeDescriptor();
+// Whether the terminal was resized (SIGWINCH, while keys come from it) or the
+// program continued after a stop since the last call; takes the note.
+bool takeTerminalChange();
 // With `breakFromKeyboard`: a descriptor that becomes readable when SIGINT
 // has come, and the taking of that break (true when there was one).
 int breakDescriptor();

@@ -24,6 +24,12 @@ void TerminalScreen::put(int row, int column, std::uint8_t code) {
 }
 
 void TerminalScreen::scrollUp(int top, int bottom) {
+    if (top >= bottom) {
+        // A window of one row (a terminal of one or two rows) has no region
+        // to scroll: its row is blanked.
+        for (int column = 1; column <= columns_; ++column) put(top, column, ' ');
+        return;
+    }
     if (!regionSet_) {
         pending_ += escape::setRegion(top, bottom).view();
         regionSet_ = true;
@@ -48,6 +54,20 @@ void TerminalScreen::showCursor(int row, int column, CursorShape shape) {
 void TerminalScreen::hideCursor() {
     pending_ += escape::hideCursor;
     terminalGuard::noteCursorHidden();
+}
+
+void TerminalScreen::resize(int columns, int windowBottom) {
+    columns_ = columns;
+    cursorRow_ = cursorColumn_ = 0;
+    if (!regionSet_) return;
+    if (windowBottom <= 1) {  // no region for a window of one row
+        pending_ += escape::resetRegion;
+        regionSet_ = false;
+        terminalGuard::noteRegionSet(0);
+        return;
+    }
+    pending_ += escape::setRegion(1, windowBottom).view();
+    terminalGuard::noteRegionSet(windowBottom);
 }
 
 void TerminalScreen::flush() {

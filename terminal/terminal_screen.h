@@ -21,6 +21,8 @@ public:
     void scrollUp(int top, int bottom) override;
     void showCursor(int row, int column, CursorShape shape) override;
     void hideCursor() override;
+    ConsoleGeometry measured() const override { return terminal_.measured(); }
+    void resize(int columns, int windowBottom) override;
     void flush() override;
 
     // The sequences that put the terminal back: the scrolling region reset,

@@ -243,20 +243,24 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
             ASSERT_GE(editing.output.column, 1);
             ASSERT_LE(editing.output.column, columns);
             if (!line.pending.empty()) return;
-            // The line as shown: from its start, which moves up as the window
-            // scrolls, row after row.
-            const int start = startRow - editing.screen.scrolls;
+            // The cursor on a row of the text window, on the column of its
+            // position; the line as shown around it, row after row, wherever
+            // it is in the window (its start moves up as the window scrolls,
+            // and down again when a line longer than the window is shown
+            // again from further back).
+            const int cursorLinear = startColumn - 1 + static_cast<int>(line.cursor);
+            ASSERT_TRUE(editing.screen.cursorVisible);
+            ASSERT_GE(editing.screen.cursorRow, 1);
+            ASSERT_LE(editing.screen.cursorRow, rows - 1);
+            ASSERT_EQ(editing.screen.cursorColumn, cursorLinear % columns + 1);
+            const int start = editing.screen.cursorRow - cursorLinear / columns;
             for (std::size_t i = 0; i < line.text.size(); ++i) {
                 const int linear = startColumn - 1 + static_cast<int>(i);
                 const int row = start + linear / columns, column = linear % columns + 1;
-                if (row >= 1) {
+                if (row >= 1 && row <= rows - 1) {
                     ASSERT_EQ(editing.screen.at(row, column), line.text[i]) << "round " << round;
                 }
             }
-            const int linear = startColumn - 1 + static_cast<int>(line.cursor);
-            ASSERT_EQ(editing.screen.cursorRow, std::max(start + linear / columns, 1));
-            ASSERT_EQ(editing.screen.cursorColumn, linear % columns + 1);
-            ASSERT_TRUE(editing.screen.cursorVisible);
             ++checked;
         };
         editing.editor.editLine();

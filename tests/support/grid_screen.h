@@ -32,6 +32,11 @@ public:
         cursorVisible = true;
     }
     void hideCursor() override { cursorVisible = false; }
+    ConsoleGeometry measured() const override { return geometry; }
+    void resize(int columns, int) override {
+        columns_ = columns;
+        for (std::string& r : cells_) r.resize(static_cast<std::size_t>(columns), ' ');
+    }
     void flush() override {}
 
     // Row r (from 1), its trailing blanks removed.
@@ -46,6 +51,7 @@ public:
     CursorShape cursorShape = CursorShape::underline;
     bool cursorVisible = false;
     int scrolls = 0;
+    ConsoleGeometry geometry;  // what measured() gives
     bool outOfRange = false;  // something was put outside the grid
 
 private:
