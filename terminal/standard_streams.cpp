@@ -10,11 +10,13 @@
 
 namespace vantrelo {
 
-// A recorded signal is honoured at the next wait, not inside a write; what a
-// failed write could not take is lost.
+// A signal recorded while the write waits is honoured there; what a failed
+// write could not take is lost.
 void StandardOutput::flush() {
     if (pending_.empty()) return;
-    const int failed = writeAll(STDOUT_FILENO, pending_);
+    const int failed = writeAll(STDOUT_FILENO, pending_,
+                                {terminalGuard::signalPending() ? terminalGuard::hurriedPatience : -1,
+                                 terminalGuard::honourPendingSignal});
     if (failure_ == 0) failure_ = failed;
     pending_.clear();
 }

@@ -65,7 +65,9 @@ void waitForTheForeground(int descriptor) {
 
 // tcsetattr, again after an interruption (a stop and `fg` in between).
 void setSettings(int descriptor, const termios& settings) {
-    while (::tcsetattr(descriptor, TCSADRAIN, &settings) != 0 && errno == EINTR) {
+    // At once: only the input changes, and output still on its way to a
+    // stalled terminal must not hold the program.
+    while (::tcsetattr(descriptor, TCSANOW, &settings) != 0 && errno == EINTR) {
     }
 }
 
@@ -184,7 +186,15 @@ void Terminal::takeOver() {
 void Terminal::releaseInput() {
     if (!settingsSaved_) return;
     raw_ = saved_;  // a continue after a stop takes these, not raw ones
-    setSettings(input_ >= 0 ? input_ : output_, saved_);
+    if (replyOutstanding_) {
+        // A position reply still to come must be neither echoed nor left in
+        // a line for the next program: until the end takes it, the terminal
+        // keeps no echo and no line mode; its keys keep their signals.
+        raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        raw_.c_cc[VMIN] = 1;
+        raw_.c_cc[VTIME] = 0;
+    }
+    setSettings(input_ >= 0 ? input_ : output_, raw_);
 }
 
 void Terminal::putBack() {
@@ -192,9 +202,62 @@ void Terminal::putBack() {
     setSettings(input_ >= 0 ? input_ : output_, saved_);
 }
 
+namespace {
+
+// The length of the escape sequence at the start of `bytes`, which begins
+// with ESC: CSI … final, DCS … ESC \, or ESC and one byte.
+std::size_t sequenceLength(std::string_view bytes) {
+    if (bytes.size() < 2) return bytes.size();
+    if (bytes[1] == '[') {
+        for (std::size_t i = 2; i < bytes.size(); ++i) {
+            if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return i + 1;
+        }
+        return bytes.size();
+    }
+    if (bytes[1] == 'P') {
+        const std::size_t end = bytes.find("\x1b\\", 2);
+        return end == std::string_view::npos ? bytes.size() : end + 2;
+    }
+    return 2;
+}
+
+// Waits until the descriptor can take a sequence, honouring a signal that
+// comes meanwhile. False when the patience ran out.
+bool waitForRoom(int descriptor, const WriteRules& rules) {
+    for (;;) {
+        rules.checkpoint();
+        pollfd writable{descriptor, POLLOUT, 0};
+        const int ready = ::poll(&writable, 1, rules.patience);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+}  // namespace
+
+// Text may be cut anywhere by a signal, and the wait for a slow terminal is
+// open to every signal. An escape sequence goes out whole: once the terminal
+// has room for it, the handlers that write to the terminal are held off for
+// its few bytes. While a signal is being honoured, a terminal that takes
+// nothing for a while is given up.
 void Terminal::write(std::string_view bytes) const {
-    const terminalGuard::WriteGuard noSignalInBetween;
-    writeAll(output_, bytes);  // a failure: the terminal is gone, nothing more can be shown
+    const WriteRules rules{terminalGuard::signalPending() ? terminalGuard::hurriedPatience : -1,
+                           terminalGuard::honourPendingSignal};
+    while (!bytes.empty()) {
+        if (bytes.front() != '\x1b') {
+            const std::size_t text = std::min(bytes.find('\x1b'), bytes.size());
+            if (writeAll(output_, bytes.substr(0, text), rules) != 0) return;  // the terminal is gone or stalled
+            bytes.remove_prefix(text);
+            continue;
+        }
+        const std::size_t length = sequenceLength(bytes);
+        if (!waitForRoom(output_, rules)) return;
+        {
+            const terminalGuard::WriteGuard noSignalInBetween;
+            writeAll(output_, bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
+    }
 }
 
 int Terminal::nextByte(int timeoutMilliseconds) {
@@ -277,7 +340,7 @@ bool Terminal::dropLateReply(unsigned char first) {
 }
 
 void Terminal::settleLateReply() {
-    if (!replyOutstanding_ || input_ < 0) return;
+    if (!replyOutstanding_ || input_ < 0 || terminalGuard::signalPending()) return;
     // Until its wait is over, so that it is not left for the next program.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
     std::string received;

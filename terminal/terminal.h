@@ -29,7 +29,8 @@ public:
     void takeOver();
     // When keys do not come from the terminal: its settings as found again
     // once the cursor-position reply is read, so that the terminal's keys
-    // (Ctrl+C, typing for the shell) keep their meaning.
+    // (Ctrl+C, typing for the shell) keep their meaning. (Without the reply
+    // yet, echo and line mode stay off until the end has dropped it.)
     void releaseInput();
     // Puts the saved settings back exactly.
     void putBack();

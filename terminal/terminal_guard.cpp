@@ -51,13 +51,13 @@ constexpr int terminatingSignals[] = {
 };
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
-void send(std::string_view bytes) { writeAll(outputFd, bytes); }
+void send(std::string_view bytes) { writeAll(outputFd, bytes, {hurriedPatience, nullptr}); }
 
 // Signal-safe: the settings, the region (the cursor kept where it is), the
 // cursor shown in its default shape.
 void putBackNow() {
     if (armed == 0) return;
-    ::tcsetattr(settingsFd, TCSADRAIN, savedSettings);
+    ::tcsetattr(settingsFd, TCSANOW, savedSettings);
     if (regionBottom != 0) {
         send(escape::saveCursor);
         send(escape::resetRegion);
@@ -69,7 +69,7 @@ void putBackNow() {
 
 void takeOverAgain() {
     if (armed == 0) return;
-    ::tcsetattr(settingsFd, TCSADRAIN, rawSettings);
+    ::tcsetattr(settingsFd, TCSANOW, rawSettings);
     if (regionBottom != 0) {
         send(escape::saveCursor);
         send(escape::setRegion(1, regionBottom).view());
@@ -225,6 +225,8 @@ void installHandlers(bool breakFromKeyboard, void (*putBack)()) {
 
 int wakeDescriptor() { return wakePipe[0]; }
 
+bool signalPending() { return pendingSignal != 0; }
+
 bool takeTerminalChange() {
     if (terminalChangedFlag == 0) return false;
     terminalChangedFlag = 0;
@@ -244,8 +246,10 @@ bool takeBreak() {
 }
 
 void honourPendingSignal() {
+    static bool honouring = false;  // the putting back writes, and its writes pass here again
     const int signalNumber = pendingSignal;
-    if (signalNumber == 0) return;
+    if (signalNumber == 0 || honouring) return;
+    honouring = true;
     if (putBackByProgram != nullptr) putBackByProgram();
     putBackNow();
     dieOf(signalNumber);

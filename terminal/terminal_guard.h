@@ -22,8 +22,8 @@
 //   SIGINT while keys come from the terminal: the break key of the keyboard.
 //   A signal that was ignored when the program started stays ignored.
 //
-// The handled signals are blocked while an escape sequence is written, so
-// none is ever cut in two.
+// The handled signals are blocked while the few bytes of an escape sequence
+// are written, so none is ever cut in two; never across a wait.
 #pragma once
 
 #include <signal.h>
@@ -61,6 +61,11 @@ int breakDescriptor();
 bool takeBreak();
 // If a signal is recorded: puts the terminal back and dies of it.
 void honourPendingSignal();
+// A signal is recorded and about to be honoured.
+bool signalPending();
+// How long a write waits for the terminal while a signal is honoured, or
+// in a handler: a stalled terminal must not keep the program from its end.
+inline constexpr int hurriedPatience = 100;
 
 // Blocks the handled signals for the life of the object.
 class WriteGuard {
