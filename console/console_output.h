@@ -56,6 +56,9 @@ public:
     // The characters one by one through putChar, without the fit rule.
     void putCharacters(std::string_view text);
     void endLine();
+    // The terminal has ended the line itself (a dumb terminal's Enter): the
+    // stream's column starts again, nothing written.
+    void lineEndedByTerminal() { streamColumn = 1; }
     // The console's line advance (also used where only the console moves).
     void lineAdvance();
     // putChar on the console whatever stdoutRedirected says.

@@ -10,8 +10,11 @@
 
 namespace vantrelo {
 
+// A dumb terminal is written and read as a stream: nothing of it is taken over.
 ConsoleSession::ConsoleSession()
-    : stdinRedirected_(::isatty(STDIN_FILENO) == 0), stdoutRedirected_(::isatty(STDOUT_FILENO) == 0) {}
+    : dumbTerminal_(Terminal::namedDumb() && (::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0)),
+      stdinRedirected_(dumbTerminal_ || ::isatty(STDIN_FILENO) == 0),
+      stdoutRedirected_(dumbTerminal_ || ::isatty(STDOUT_FILENO) == 0) {}
 
 namespace {
 ConsoleSession* sessionToPutBack = nullptr;
@@ -40,7 +43,7 @@ void ConsoleSession::start(std::string_view firstLine) {
     output_->initConsoleOutput(geometry);
 
     if (stdinRedirected_) {
-        redirectedKeyboard_ = std::make_unique<RedirectedKeyboard>(standardInput_);
+        redirectedKeyboard_ = std::make_unique<RedirectedKeyboard>(standardInput_, dumbTerminal_);
         input_ = std::make_unique<KeyboardInput>(*output_, *redirectedKeyboard_, nullptr);
     } else {
         DecoderSettings settings;
@@ -55,7 +58,9 @@ void ConsoleSession::start(std::string_view firstLine) {
 void ConsoleSession::writeFirstLine(std::string_view text) {
     std::string shown;
     for (const char c : text) {
-        if (stdoutRedirected_) {
+        if (dumbTerminal_) {
+            appendGlyph(shown, static_cast<std::uint8_t>(c), false);  // printable ASCII only
+        } else if (stdoutRedirected_) {
             shown += c;
         } else {
             appendGlyph(shown, static_cast<std::uint8_t>(c), terminal_.utf8());

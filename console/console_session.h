@@ -43,6 +43,7 @@ public:
 private:
     void writeFirstLine(std::string_view text);
 
+    bool dumbTerminal_;
     bool stdinRedirected_;
     bool stdoutRedirected_;
     bool hasTerminal_ = false;

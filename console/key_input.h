@@ -20,6 +20,9 @@ public:
     virtual bool atEnd() const = 0;
     // True when the events come from standard input bytes, not the keyboard.
     virtual bool redirected() const = 0;
+    // True when the terminal itself shows what is typed and ends the line
+    // (a dumb terminal's own line editing): the line is not echoed again.
+    virtual bool echoedByTerminal() const { return false; }
 };
 
 }  // namespace vantrelo

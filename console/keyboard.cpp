@@ -40,6 +40,7 @@ void ConsoleKeyboard::idle() {
 std::optional<KeyEvent> RedirectedKeyboard::readKeyEvent(bool) {
     const std::optional<std::uint8_t> byte = input_.nextByte();
     if (!byte) return std::nullopt;
+    if (fromDumbTerminal_ && *byte == '\n') return KeyEvent::character('\r');
     return KeyEvent::character(*byte);
 }
 

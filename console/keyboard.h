@@ -34,15 +34,21 @@ private:
 
 class RedirectedKeyboard final : public KeyInput {
 public:
-    explicit RedirectedKeyboard(StandardInput& input) : input_(input) {}
+    // `fromDumbTerminal`: the bytes are a dumb terminal's lines, typed and
+    // echoed by the terminal itself and sent whole at Enter, which may end
+    // them with LF as well as CR.
+    RedirectedKeyboard(StandardInput& input, bool fromDumbTerminal)
+        : input_(input), fromDumbTerminal_(fromDumbTerminal) {}
 
     std::optional<KeyEvent> readKeyEvent(bool) override;
     bool keyWaiting() override { return false; }
     bool atEnd() const override { return input_.atEnd(); }
     bool redirected() const override { return true; }
+    bool echoedByTerminal() const override { return fromDumbTerminal_; }
 
 private:
     StandardInput& input_;
+    bool fromDumbTerminal_;
 };
 
 }  // namespace vantrelo

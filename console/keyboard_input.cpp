@@ -16,8 +16,12 @@ double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlac
         if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
         if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, place);
 
-        output_.endLine();
-        if (output_.stdoutRedirected() && !input_.redirected()) output_.lineAdvance();
+        if (input_.echoedByTerminal()) {
+            output_.lineEndedByTerminal();
+        } else {
+            output_.endLine();
+            if (output_.stdoutRedirected() && !input_.redirected()) output_.lineAdvance();
+        }
 
         const ParseOutcome parsed = parseNumberItem(edited.text);
         if (parsed.result == ParseResult::number) {

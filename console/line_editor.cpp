@@ -169,7 +169,7 @@ EditOutcome LineEditor::editLine(std::string_view prompt) {
             case Action::accept:
                 moveCursorTo(length);
                 // Sent with the line end that follows it.
-                if (output_.stdoutRedirected()) output_.putCharacters(line_.text);
+                if (output_.stdoutRedirected() && !input_.echoedByTerminal()) output_.putCharacters(line_.text);
                 return {EditOutcome::Kind::accepted, line_.text};
         }
     }

@@ -28,6 +28,11 @@ constexpr int lateReplyByteWaitMilliseconds = 50;
 
 }  // namespace
 
+bool Terminal::namedDumb() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
 bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
     keysFromTerminal_ = stdinIsTerminal;
     if (stdoutIsTerminal) {

@@ -17,6 +17,11 @@ namespace vantrelo {
 
 class Terminal final : public KeyByteSource {
 public:
+    // TERM names a terminal that takes no escape sequence at all ("dumb":
+    // Emacs's shell buffer, some IDE consoles, `script` logs). An unset TERM
+    // is not dumb.
+    static bool namedDumb();
+
     // Opens the console: standard output when it is a terminal, else the
     // controlling terminal for the display of the editing. Keys are read
     // from standard input only when it is the terminal. False when there is
