@@ -104,7 +104,7 @@ void ConsoleSession::putBack() {
     if (output_) output_->flush();
     if (screen_) {
         const int column = output_->column > output_->lineWidth ? output_->lineWidth : output_->column;
-        terminal_.write(screen_->restoreSequence(output_->row, column));
+        terminal_.write(screen_->restoreSequence(output_->row, column) + terminal_.keyModesPutBack());
     }
     if (hasTerminal_) {
         terminal_.settleLateReply();

@@ -54,7 +54,9 @@ std::string KeyboardInput::pollKey() {
             return {};
         }
         switch (event->kind) {
-            case KeyEvent::Kind::breakKey: continue;  // not a key for the poll: look again
+            case KeyEvent::Kind::breakKey:  // not a key for the poll: look again
+            case KeyEvent::Kind::pasteBegin:
+            case KeyEvent::Kind::pasteEnd: continue;
             case KeyEvent::Kind::terminalChanged:
                 // New size or place from here on; nothing already shown is redrawn.
                 editor_.terminalChanged();

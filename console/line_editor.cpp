@@ -16,6 +16,8 @@ LineEditor::LineEditor(ConsoleOutput& output, KeyInput& input) : output_(output)
 LineEditor::Step LineEditor::stepFor(KeyEvent event) const {
     if (event.kind == KeyEvent::Kind::breakKey) return {Action::breakKey, true, 0};
     if (event.kind == KeyEvent::Kind::terminalChanged) return {Action::takeUpAgain, false, 0};
+    if (event.kind == KeyEvent::Kind::pasteBegin) return {Action::pasteBegin, false, 0};
+    if (event.kind == KeyEvent::Kind::pasteEnd) return {Action::pasteEnd, false, 0};
     if (event.kind == KeyEvent::Kind::extended) {
         switch (event.code) {
             case scan::ctrlLeft: return {Action::wordLeft, true, 0};
@@ -65,6 +67,7 @@ LineEditor::Step LineEditor::stepFor(KeyEvent event) const {
 
 EditOutcome LineEditor::editLine(std::string_view prompt) {
     line_ = InputLine{};
+    pasting_ = false;
     prompt_ = prompt;
     startRow_ = output_.row;
     startColumn_ = output_.column;
@@ -85,6 +88,10 @@ EditOutcome LineEditor::editLine(std::string_view prompt) {
             moveCursorTo(line_.text.size());
             output_.flush();
             return {EditOutcome::Kind::endOfInput, {}};
+        }
+        if (pasting_ && event->kind == KeyEvent::Kind::character) {
+            if (event->code >= 0x20 && event->code != 0x7F) pasted_.push_back(static_cast<char>(event->code));
+            continue;
         }
         const Step step = stepFor(*event);
         if (step.action == Action::place) {
@@ -158,6 +165,11 @@ EditOutcome LineEditor::editLine(std::string_view prompt) {
                 }
                 break;
             case Action::beep: beep(); break;
+            case Action::pasteBegin:
+                pasting_ = true;
+                pasted_.clear();
+                break;
+            case Action::pasteEnd: placePaste(); break;
             case Action::takeUpAgain:
                 terminalChanged();
                 showPromptAndLineAgain();
@@ -198,6 +210,20 @@ void LineEditor::placeGroup(const std::string& group) {
     }
     line_.cursor += group.size();
     redraw(from, length);
+}
+
+void LineEditor::placePaste() {
+    if (!pasting_) return;
+    pasting_ = false;
+    const std::size_t length = line_.text.size();
+    const std::size_t room =
+        line_.insertMode ? lineCapacity - length : lineCapacity - line_.cursor;  // overwriting reaches to the limit
+    std::string group = std::move(pasted_);
+    pasted_.clear();
+    const bool cut = group.size() > room;
+    if (cut) group.resize(room);
+    if (!group.empty()) placeGroup(group);
+    if (cut) beep();
 }
 
 void LineEditor::beep() { output_.ringBell(); }
@@ -315,10 +341,12 @@ void LineEditor::terminalChanged() {
     if (keyLineShown_) drawKeyLine();
 }
 
-// At the place the terminal reports: the prompt, then the line, the cursor
+// From the start of the row where the terminal reports the cursor (the next
+// row, if it stands further right): the prompt, then the line, the cursor
 // where it was in the text.
 void LineEditor::showPromptAndLineAgain() {
     if (output_.screen() == nullptr) return;
+    if (output_.column != 1) output_.lineAdvance();  // on a row of their own
     for (const char c : prompt_) output_.consolePutChar(static_cast<std::uint8_t>(c));
     startRow_ = output_.row;
     startColumn_ = output_.column;

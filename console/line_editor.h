@@ -31,12 +31,18 @@
 // before any other action. A group that would make the line longer than 255
 // characters is dropped whole, with one beep.
 //
+// A bracketed paste is placed as one group of its printable characters when
+// it ends; its controls (a line end, a tab, an escape) are dropped, so a paste
+// never accepts the line or acts as a key. What does not fit within the 255
+// characters is cut, with one beep for the whole paste.
+//
 // The cursor is always on a row of the text window: a line that grows past
 // the window's last row scrolls the window; one whose cursor goes back above
 // its first row is shown again from there (a line longer than the window).
 // When the terminal is resized or the program continued after a stop, the
-// prompt and the line are shown again where the terminal says the cursor
-// stands, at the new width; text, cursor and mode are kept.
+// prompt and the line are shown again on the row where the terminal says the
+// cursor stands (the next one if it is not at the row's start), at the new
+// width; text, cursor and mode are kept.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +92,7 @@ private:
     enum class Action {
         place, wordLeft, breakKey, eraseToEnd, wordRight, nothing, toStart, accept, toEnd, eraseLine,
         cursorRight, cursorLeft, backspace, tab, switchInsert, switchKeyLine, del, beep, takeUpAgain,
+        pasteBegin, pasteEnd,
     };
     struct Step {
         Action action;
@@ -96,6 +103,7 @@ private:
 
     void placePending();
     void placeGroup(const std::string& group);
+    void placePaste();
     void beep();
     void drawKeyLine();
 
@@ -117,6 +125,8 @@ private:
     KeyInput& input_;
     InputLine line_;
     bool keyLineShown_ = false;
+    bool pasting_ = false;
+    std::string pasted_;  // the printable characters of the paste so far
     std::string prompt_;
     int startRow_ = 1;
     int startColumn_ = 1;

@@ -10,6 +10,11 @@
 //   ESC [ n SP q      cursor shape: 4 underline, 2 block, 0 the terminal's default
 //   ESC [ ? n c       the same on the Linux console: 2 underline, 4 half block, 0 default
 //   ESC [ 6 n         ask for the cursor position (the reply is ESC [ r ; c R)
+//   ESC [ ? 2004 h / l   bracketed paste on / off (pastes come as
+//                     ESC [ 200 ~ … ESC [ 201 ~)
+//   ESC [ ? 1036 h / l   Alt sends ESC before the key / not (xterm's metaSendsEscape)
+//   ESC [ ? n $ p     ask whether private mode n is set (DECRQM; the reply is
+//                     ESC [ ? n ; s $ y, s 1 or 3 set, 2 or 4 reset, 0 unknown)
 //   ESC P $ q SP q ESC \   ask for the cursor shape (DECRQSS; the reply is
 //                     ESC P 1 $ r n SP q ESC \, n as in ESC [ n SP q); not
 //                     sent to the Linux console, where ESC P sets the palette
@@ -33,6 +38,10 @@ inline constexpr std::string_view restoreCursor = "\x1b" "8";
 inline constexpr std::string_view index = "\x1b" "D";
 inline constexpr std::string_view askCursorPosition = "\x1b[6n";
 inline constexpr std::string_view askCursorShape = "\x1bP$q q\x1b\\";
+inline constexpr std::string_view askKeyModes = "\x1b[?2004$p\x1b[?1036$p";
+inline constexpr std::string_view keyModesOn = "\x1b[?2004h\x1b[?1036h";
+inline constexpr std::string_view bracketedPasteOff = "\x1b[?2004l";
+inline constexpr std::string_view altSendsEscapeOff = "\x1b[?1036l";
 
 // The shape sequence for the terminal kind.
 constexpr std::string_view cursorShape(CursorShape shape, bool linuxConsole) {

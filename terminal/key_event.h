@@ -34,7 +34,9 @@ namespace vantrelo {
 struct KeyEvent {
     // terminalChanged is no key: the terminal was resized, or the program was
     // continued after a stop, and the screen is to be taken up again.
-    enum class Kind : std::uint8_t { character, extended, breakKey, terminalChanged };
+    // pasteBegin and pasteEnd enclose a bracketed paste: the character events
+    // between them are the pasted text (controls included), never keys.
+    enum class Kind : std::uint8_t { character, extended, breakKey, terminalChanged, pasteBegin, pasteEnd };
 
     Kind kind = Kind::character;
     std::uint8_t code = 0;  // the character code, or the scan code of an extended key
@@ -43,6 +45,8 @@ struct KeyEvent {
     static constexpr KeyEvent extended(std::uint8_t scanCode) { return {Kind::extended, scanCode}; }
     static constexpr KeyEvent breakKey() { return {Kind::breakKey, 0}; }
     static constexpr KeyEvent terminalChanged() { return {Kind::terminalChanged, 0}; }
+    static constexpr KeyEvent pasteBegin() { return {Kind::pasteBegin, 0}; }
+    static constexpr KeyEvent pasteEnd() { return {Kind::pasteEnd, 0}; }
     friend constexpr bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -163,6 +163,20 @@ std::optional<ShapeReply> findShapeReply(const std::string& received) {
     return std::nullopt;
 }
 
+// Whether private mode `mode` was reported set in a DECRQM reply
+// ESC [ ? mode ; s $ y among the bytes (which loses the reply); unknown
+// (no reply, or s = 0) counts as not set.
+bool takeModeReply(std::string& received, std::string_view mode) {
+    const std::string head = "\x1b[?" + std::string(mode) + ";";
+    const std::size_t start = received.find(head);
+    if (start == std::string::npos) return false;
+    const std::size_t at = start + head.size();
+    if (at + 2 >= received.size() || received.compare(at + 1, 2, "$y") != 0) return false;
+    const char state = received[at];
+    received.erase(start, head.size() + 3);
+    return state == '1' || state == '3';
+}
+
 }  // namespace
 
 void Terminal::takeOver() {
@@ -379,7 +393,10 @@ ConsoleGeometry Terminal::measure() {
     // they stay keys.
     const bool atStart = !shapeAsked_;
     std::string request;
-    if (atStart && !linuxConsole_) request += escape::askCursorShape;
+    if (atStart && !linuxConsole_) {
+        request += escape::askCursorShape;
+        if (keysFromTerminal_) request += escape::askKeyModes;
+    }
     request += escape::askCursorPosition;
     shapeAsked_ = true;
     write(request);
@@ -414,6 +431,8 @@ ConsoleGeometry Terminal::measure() {
             terminalGuard::noteCursorShapeAsFound(shape->shape);
             received.erase(shape->start, shape->end - shape->start);
         }
+        pasteWasOn_ = takeModeReply(received, "2004");
+        altEscapeWasOn_ = takeModeReply(received, "1036");
     }
     pendingInput_ += received;
     return geometry;
@@ -422,7 +441,23 @@ ConsoleGeometry Terminal::measure() {
 ConsoleGeometry Terminal::measureAtStart() {
     pendingInput_ = std::move(typedBeforeTakeOver_);
     measured_ = measure();
+    terminalGuard::takeTerminalChange();  // a continue before this (a start in the background) changed nothing shown
+    if (keysFromTerminal_ && !linuxConsole_) {
+        // Pastes bracketed, Alt as an ESC prefix; each put back at the end
+        // unless the terminal had it on already.
+        write(escape::keyModesOn);
+        keyModesSet_ = true;
+        terminalGuard::noteKeyModes(!pasteWasOn_, !altEscapeWasOn_);
+    }
     return measured_;
+}
+
+std::string Terminal::keyModesPutBack() const {
+    std::string sequence;
+    if (!keyModesSet_) return sequence;
+    if (!pasteWasOn_) sequence += escape::bracketedPasteOff;
+    if (!altEscapeWasOn_) sequence += escape::altSendsEscapeOff;
+    return sequence;
 }
 
 }  // namespace vantrelo

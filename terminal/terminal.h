@@ -47,6 +47,9 @@ public:
     // start of the bottom row, and a reply that comes later is dropped
     // wherever it arrives.
     ConsoleGeometry measureAtStart();
+    // What puts back the key modes set at start (bracketed paste, Alt as
+    // an ESC prefix) that the terminal did not have on.
+    std::string keyModesPutBack() const;
     // The size and cursor position as last measured: at start, or after the
     // terminal changed (nextByte gave terminalChanged after a resize or a
     // continue, and measured them again).
@@ -83,6 +86,9 @@ private:
     bool utf8_ = false;
     int cursorShapeAsFound_ = -1;
     bool shapeAsked_ = false;
+    bool keyModesSet_ = false;
+    bool pasteWasOn_ = false;
+    bool altEscapeWasOn_ = false;
     bool replyOutstanding_ = false;  // a position reply was asked for and has not come
     bool changePending_ = false;     // a resize or continue not yet reported
     bool breakPending_ = false;      // the break key, met while looking at a late reply

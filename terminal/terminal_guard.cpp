@@ -27,6 +27,9 @@ volatile sig_atomic_t cursorShown = 0;
 volatile sig_atomic_t cursorShape = static_cast<sig_atomic_t>(CursorShape::underline);
 volatile sig_atomic_t cursorTouched = 0;
 volatile sig_atomic_t shapeAsFound = -1;
+volatile sig_atomic_t keyModesSet = 0;
+volatile sig_atomic_t pasteToPutBack = 0;
+volatile sig_atomic_t altEscapeToPutBack = 0;
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t terminalChangedFlag = 0;  // a resize, or a continue after a stop
 int wakePipe[2] = {-1, -1};
@@ -65,6 +68,8 @@ void putBackNow() {
     }
     if (cursorTouched != 0) send(escape::ShapeAsFound(shapeAsFound, onLinuxConsole).view());
     send(escape::showCursor);
+    if (pasteToPutBack != 0) send(escape::bracketedPasteOff);
+    if (altEscapeToPutBack != 0) send(escape::altSendsEscapeOff);
 }
 
 void takeOverAgain() {
@@ -75,6 +80,7 @@ void takeOverAgain() {
         send(escape::setRegion(1, regionBottom).view());
         send(escape::restoreCursor);
     }
+    if (keyModesSet != 0) send(escape::keyModesOn);
     if (cursorShown == 0) {
         send(escape::hideCursor);
     } else {
@@ -203,6 +209,12 @@ void noteCursorShown(CursorShape shape) {
 void noteCursorHidden() { cursorShown = 0; }
 
 void noteCursorShapeAsFound(int shape) { shapeAsFound = shape; }
+
+void noteKeyModes(bool putBackPaste, bool putBackAltEscape) {
+    pasteToPutBack = putBackPaste ? 1 : 0;
+    altEscapeToPutBack = putBackAltEscape ? 1 : 0;
+    keyModesSet = 1;
+}
 
 void disarm() { armed = 0; }
 

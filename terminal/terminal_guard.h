@@ -41,6 +41,8 @@ void noteCursorShown(CursorShape shape);
 void noteCursorHidden();
 // The shape the terminal reported at start, put back instead of its default.
 void noteCursorShapeAsFound(int shape);
+// Bracketed paste and Alt as ESC prefix are on; which of them to turn off again.
+void noteKeyModes(bool putBackPaste, bool putBackAltEscape);
 // After the normal putting back: the record is no longer needed.
 void disarm();
 

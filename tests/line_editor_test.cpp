@@ -121,6 +121,34 @@ TEST(LineEditor, Actions) {
     }
 }
 
+std::deque<KeyEvent> pasted(std::string_view text) {
+    return std::deque{KeyEvent::pasteBegin()} + typed(text) + std::deque{KeyEvent::pasteEnd()};
+}
+
+// A paste is its printable characters, placed as one group when it ends: a
+// line end, a tab or an escape inside it neither accepts the line nor acts.
+TEST(LineEditor, Pastes) {
+    const Row rows[] = {
+        {"a line end inside does not accept", pasted("12\r3") + std::deque{enter}, "123", 0},
+        {"controls inside are dropped", pasted("1\t2\x1b[D3\n") + std::deque{enter}, "12[D3", 0},
+        {"typed after a paste", pasted("1.5") + typed("E3") + std::deque{enter}, "1.5E3", 0},
+        {"overwrite mode overwrites", typed("abcd") + std::deque{ext(scan::home)} + pasted("xy") + std::deque{enter}, "xycd", 0},
+        {"insert mode inserts",
+         typed("abcd") + std::deque{ext(scan::home), ext(scan::insert)} + pasted("xy") + std::deque{enter}, "xyabcd", 0},
+        {"too long: cut at the limit with one beep", pasted(std::string(10000, '7')) + std::deque{enter},
+         std::string(255, '7'), 1},
+        {"too long after text", typed("12") + pasted(std::string(300, '9')) + std::deque{enter},
+         "12" + std::string(253, '9'), 1},
+    };
+    for (const Row& row : rows) {
+        Editing editing(row.keys);
+        const EditOutcome outcome = editing.editor.editLine();
+        EXPECT_EQ(outcome.kind, EditOutcome::Kind::accepted) << row.name;
+        EXPECT_EQ(outcome.text, row.line) << row.name;
+        EXPECT_EQ(editing.beeps(), row.beeps) << row.name;
+    }
+}
+
 TEST(LineEditor, RedirectedBytesZeroAndFE) {
     Editing editing(std::deque{ch('\0'), KeyEvent::character(0xFE), enter});
     ScriptedKeys redirected(std::deque{ch('\0'), KeyEvent::character(0xFE), enter}, true);
