@@ -1,9 +1,9 @@
 // The fast paths of the two number conversions against their reference
-// definitions: the 128-bit powers of ten derived again by exact integer
-// arithmetic, agreement on many random inputs, and inputs built to lie on a
+// definitions: agreement on many random inputs, and inputs built to lie on a
 // rounding boundary, where the fast path must leave the result to the
 // reference. Also the text layout against its rules, and the one-pass read of
-// a plain decimal line against the general one.
+// a plain decimal line against the general one. (The 128-bit powers of ten
+// they use are checked in power_of_ten_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,69 +21,14 @@
 #include "number/number_parse.h"
 #include "number/number_text.h"
 #include "number/power_of_ten.h"
-#include "tools/big_unsigned.h"
 #include "tests/support/sanitized.h"
 
 namespace vantrelo {
 namespace {
 
-using testing::BigUnsigned;
 using testing::sanitized;
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
-
-// --- The 128-bit powers of ten ---------------------------------------------------
-
-BigUnsigned shifted(std::uint64_t value, int places) {
-    BigUnsigned result(value);
-    result.shiftLeft(places);
-    return result;
-}
-
-BigUnsigned timesPowerOfTen(std::uint64_t value, int power) {
-    BigUnsigned result(value);
-    for (int i = 0; i < power; ++i) result.multiplySmall(10);
-    return result;
-}
-
-// value −= part, when part ≤ value.
-bool takeAway(BigUnsigned& value, const BigUnsigned& part) {
-    if (value < part) return false;
-    value.subtract(part);
-    return true;
-}
-
-// Each entry P of 10^p is checked by multiplication and subtraction, not the
-// way the table was made (the top bits of 10^p, or a long division):
-// P ≤ 10^p × 2^(127 − e) < P + 1 with e = binaryExponentOfPowerOfTen(p), and
-// the top bit of P set. A wrong exponent breaks one of the two.
-TEST(WidePowersOfTen, AreThePowersRoundedDownTo128Bits) {
-    for (int power = smallestWidePower; power <= largestWidePower; ++power) {
-        const Wide128 entry = widePowerOfTen(power);
-        const int shift = 127 - binaryExponentOfPowerOfTen(power);
-        ASSERT_NE(entry.high >> 63, 0u) << power;
-        BigUnsigned rest;   // 10^p × 2^shift − P, scaled to stay whole
-        BigUnsigned limit;  // what the rest must stay below
-        if (power >= 0 && shift >= 0) {
-            rest = BigUnsigned::powerOfTen(power);
-            rest.shiftLeft(shift);
-            ASSERT_TRUE(takeAway(rest, shifted(entry.high, 64)) && takeAway(rest, BigUnsigned(entry.low))) << power;
-            limit = BigUnsigned(1);
-        } else if (power >= 0) {
-            rest = BigUnsigned::powerOfTen(power);
-            ASSERT_TRUE(takeAway(rest, shifted(entry.high, 64 - shift)) && takeAway(rest, shifted(entry.low, -shift)))
-                << power;
-            limit = shifted(1, -shift);
-        } else {
-            rest = shifted(1, shift);
-            BigUnsigned highPart = timesPowerOfTen(entry.high, -power);
-            highPart.shiftLeft(64);
-            ASSERT_TRUE(takeAway(rest, highPart) && takeAway(rest, timesPowerOfTen(entry.low, -power))) << power;
-            limit = BigUnsigned::powerOfTen(-power);
-        }
-        EXPECT_LT(rest, limit) << "10^" << power << " is not rounded down to its 128 bits";
-    }
-}
 
 // --- The digits of the number text --------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard_input.h"
 #include "number/number_parse.h"
@@ -163,6 +164,21 @@ TEST(ParseNumberItem, DropsDigitsAfterTheEighteenth) {
         ASSERT_EQ(second.result, R::number);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(first.value), std::bit_cast<std::uint64_t>(second.value)) << pair[0];
     }
+    // Lines whose dropped digits would carry the value past a rounding
+    // boundary of the doubles, were they kept or rounded into the 18th digit.
+    // The values follow from the 18 kept digits M: M × 10^s with the factors
+    // and products of the scaling each rounded to 64 bits, then to the double
+    // (worked out in exact rationals).
+    expectRows({
+        // M × 10 = 10^18 + 60 is 4 below the midpoint 10^18 + 64 of doubles 128 apart.
+        {"1000000000000000069", R::number, 0x1.bc16d674ec8p+59},
+        // M = 100000000000000232 is the midpoint of doubles 16 apart; the tie
+        // goes to the even 100000000000000224.
+        {"100000000000000232.9", R::number, 0x1.6345785d8a00ep+56},
+        {"0.0004406566731726437309999", R::number, 0x1.ce0fe0002aa40p-12},  // …aa41p-12 otherwise
+        {"0.0001072754621135487199999", R::number, 0x1.c1f2267e024d9p-14},  // …24dap-14 otherwise
+        {"-3.5405458733970750599E-300", R::number, -0x1.2f7f7ee837817p-995},  // …818p-995 otherwise
+    });
 }
 
 TEST(ParseNumberItem, IsNotCorrectRoundingWhereTheStepsDecide) {
@@ -177,7 +193,9 @@ TEST(ParseNumberItem, SmallValuesBecomeSubnormal) {
     const ParseOutcome outcome = parseNumberItem("1E-320");
     ASSERT_EQ(outcome.result, R::number);
     EXPECT_EQ(std::fpclassify(outcome.value), FP_SUBNORMAL);
-    EXPECT_LE(std::fabs(outcome.value - 1e-320), std::numeric_limits<double>::denorm_min());
+    // 10^−320 rounded once: 2024 × 2^−1074. The scaling's roundings are far too
+    // fine to move a subnormal.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.value), std::uint64_t{2024});
 }
 
 TEST(ErrorNumberOfRefusal, GivesTheErrorThatARefusalCarries) {
@@ -187,9 +205,34 @@ TEST(ErrorNumberOfRefusal, GivesTheErrorThatARefusalCarries) {
     EXPECT_EQ(errorNumberOfRefusal(parseNumberItem("1").result), noError);
 }
 
-// Any line of 0 to 255 bytes gives one of the four outcomes: every line of up
-// to two bytes, and random long lines of number-like bytes and of any bytes.
-TEST(ParseNumberItem, TakesAnyLine) {
+// Every line of a single byte, by the grammar: a digit is its value; a blank,
+// a carriage return, ".", a sign, an exponent letter and the marks "#" and "!"
+// leave an empty decimal number, 0, and "&" an empty based one; "%" needs an
+// integer; every other byte is refused.
+TEST(ParseNumberItem, EveryLineOfOneByte) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string line(1, static_cast<char>(byte));
+        ParseOutcome expected{R::refused, 0.0};
+        if (byte >= '0' && byte <= '9') expected = {R::number, static_cast<double>(byte - '0')};
+        else if (std::string_view(" \t\n\r.+-EeDd#!&").find(static_cast<char>(byte)) != std::string_view::npos)
+            expected = {R::number, 0.0};
+        else if (byte == '%') expected = {R::typeMismatch, 0.0};
+        const ParseOutcome outcome = parseNumberItem(line);
+        EXPECT_EQ(outcome.result, expected.result) << "byte " << byte << " gave " << describe(outcome);
+        if (expected.result == R::number && outcome.result == R::number) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.value), std::bit_cast<std::uint64_t>(expected.value))
+                << "byte " << byte;
+        }
+    }
+}
+
+// A no-crash test: any line of 0 to 255 bytes gives one of the four outcomes,
+// a number being finite. Every line of up to two bytes, and random long lines
+// of number-like bytes and of any bytes. (What the outcomes are is checked
+// above and in the cross-checks; a read past the end of a line, which a
+// std::string hides behind its terminating NUL, is caught by the fuzz target's
+// replay, tests/fuzz/parse_number_replay.cpp, from buffers of the exact size.)
+TEST(ParseNumberItem, NoCrashAndAFiniteOutcomeOnAnyLine) {
     auto check = [](const std::string& line) {
         const ParseOutcome outcome = parseNumberItem(line);
         ASSERT_LE(static_cast<int>(outcome.result), static_cast<int>(R::typeMismatch));

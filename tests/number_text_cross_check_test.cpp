@@ -42,19 +42,6 @@ int estimatedExponent(std::int64_t biased, std::int64_t topBits) {
     return static_cast<int>(quotient);
 }
 
-// The biased exponent and top 8 bits of a finite nonzero double, normalised
-// like any other (a subnormal gets an exponent below the normal range).
-struct BinaryCell {
-    int biased;
-    int topBits;
-};
-
-BinaryCell binaryCellOf(double value) {
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1) × 2^exponent
-    return {exponent - 1 + exponentBias, static_cast<int>(fraction * 256)};
-}
-
 // A random finite nonzero double of either sign; one in 16 subnormal.
 double randomDouble(std::mt19937_64& random) {
     for (;;) {
@@ -64,6 +51,43 @@ double randomDouble(std::mt19937_64& random) {
         if (std::isfinite(value) && value != 0) return value;
     }
 }
+
+// --- The exact rounding, from the C library ------------------------------------
+
+// The exact magnitude rounded at 16 significant digits, from the C library's
+// expansion to 51 digits (glibc prints the exact expansion, correctly rounded
+// at the last digit shown). The computation is off from the exact value by at
+// most eight roundings of 2^−64 relative (three factors and three products,
+// plus one factor and one product of the 0.1 correction), under 0.0044 of a
+// unit of the 16th digit, and its bias 922 × 2^−64 rounds up only from 0.50018
+// of a unit: a discarded part from 0.495 to 0.505 may go either way.
+struct ExactRounding {
+    SixteenDigits nearest;
+    SixteenDigits other;  // the other neighbour, when the discarded part is that close to one half
+    bool eitherWay;
+};
+
+SixteenDigits carried(std::uint64_t digits, int exponent) {
+    return digits == tenToThe16 ? SixteenDigits{tenToThe15, exponent + 1} : SixteenDigits{digits, exponent};
+}
+
+ExactRounding exactRounding(double value) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.50e", std::fabs(value));
+    // "d.ddd…de±n": 51 digits, value = d.ddd… × 10^n = 0.dddd… × 10^(n+1).
+    std::string digits = std::string(1, text[0]) + std::string(text + 2, 50);
+    const int exponent = std::atoi(text + 53) + 1;
+    const std::uint64_t kept = std::strtoull(digits.substr(0, 16).c_str(), nullptr, 10);
+    const int discarded = std::atoi(digits.substr(16, 3).c_str());  // thousandths of a unit
+    const SixteenDigits down{kept, exponent};
+    const SixteenDigits up = carried(kept + 1, exponent);
+    const bool roundsUp = discarded >= 500;
+    return {roundsUp ? up : down, roundsUp ? down : up, discarded >= 495 && discarded < 505};
+}
+
+bool operator==(SixteenDigits a, SixteenDigits b) { return a.digits == b.digits && a.exponent == b.exponent; }
+
+std::string shown(SixteenDigits s) { return std::to_string(s.digits) + " e" + std::to_string(s.exponent); }
 
 // --- The exponent estimate --------------------------------------------------
 
@@ -102,6 +126,9 @@ private:
 // and one correction by 0.1 suffices. The text's exponent is then k or k + 1.
 // Within a binade the cells with the same k need the lower bound checked only at
 // the lowest of them and the upper bound only at the highest.
+// The estimate is this test's copy of the formula; the number text's own is
+// held to it at both ends of every cell, where a cell that it fails to bracket
+// shows: there the exponent is k or k + 1 and the digits are the exact ones.
 TEST(NumberTextCrossCheck, ExponentEstimateBracketsEveryCell) {
     const PowersOfTen tens(340);
     int failures = 0;
@@ -114,9 +141,17 @@ TEST(NumberTextCrossCheck, ExponentEstimateBracketsEveryCell) {
             entry->second.second = top;
             const double lowEnd = std::ldexp(static_cast<double>(top), binary);
             if (std::ldexp(lowEnd, -binary) != top) continue;  // not a double (too deep in the subnormals)
-            const int shown = sixteenDigits(lowEnd).exponent;
-            if (shown != k && shown != k + 1) {
-                ADD_FAILURE() << "E = " << biased << ", B = " << top << ": exponent " << shown << ", estimate " << k;
+            // The highest double of the cell, where the cell's upper end is one.
+            const double next = std::ldexp(top + 1.0, binary);
+            const double highEnd = std::ldexp(next, -binary) == top + 1 ? std::nextafter(next, 0.0) : lowEnd;
+            for (const double value : {lowEnd, highEnd}) {
+                const SixteenDigits digits = sixteenDigits(value);
+                const ExactRounding exact = exactRounding(value);
+                const bool exponentFits = digits.exponent == k || digits.exponent == k + 1;
+                if (exponentFits && (digits == exact.nearest || (exact.eitherWay && digits == exact.other))) continue;
+                ADD_FAILURE() << "E = " << biased << ", B = " << top << ", " << std::hexfloat << value
+                              << std::defaultfloat << ": got " << shown(digits) << ", estimate " << k
+                              << ", exact rounding " << shown(exact.nearest);
                 if (++failures > 10) return;
             }
         }
@@ -134,41 +169,6 @@ TEST(NumberTextCrossCheck, ExponentEstimateBracketsEveryCell) {
 }
 
 // --- Rounding against the exact decimal expansion ----------------------------
-
-// The exact magnitude rounded at 16 significant digits, from the C library's
-// expansion to 51 digits (glibc prints the exact expansion, correctly rounded
-// at the last digit shown). The computation is off from the exact value by at
-// most eight roundings of 2^−64 relative (three factors and three products,
-// plus one factor and one product of the 0.1 correction), under 0.0044 of a
-// unit of the 16th digit, and its bias 922 × 2^−64 rounds up only from 0.50018
-// of a unit: a discarded part from 0.495 to 0.505 may go either way.
-struct ExactRounding {
-    SixteenDigits nearest;
-    SixteenDigits other;  // the other neighbour, when the discarded part is that close to one half
-    bool eitherWay;
-};
-
-SixteenDigits carried(std::uint64_t digits, int exponent) {
-    return digits == tenToThe16 ? SixteenDigits{tenToThe15, exponent + 1} : SixteenDigits{digits, exponent};
-}
-
-ExactRounding exactRounding(double value) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%.50e", std::fabs(value));
-    // "d.ddd…de±n": 51 digits, value = d.ddd… × 10^n = 0.dddd… × 10^(n+1).
-    std::string digits = std::string(1, text[0]) + std::string(text + 2, 50);
-    const int exponent = std::atoi(text + 53) + 1;
-    const std::uint64_t kept = std::strtoull(digits.substr(0, 16).c_str(), nullptr, 10);
-    const int discarded = std::atoi(digits.substr(16, 3).c_str());  // thousandths of a unit
-    const SixteenDigits down{kept, exponent};
-    const SixteenDigits up = carried(kept + 1, exponent);
-    const bool roundsUp = discarded >= 500;
-    return {roundsUp ? up : down, roundsUp ? down : up, discarded >= 495 && discarded < 505};
-}
-
-bool operator==(SixteenDigits a, SixteenDigits b) { return a.digits == b.digits && a.exponent == b.exponent; }
-
-std::string shown(SixteenDigits s) { return std::to_string(s.digits) + " e" + std::to_string(s.exponent); }
 
 TEST(NumberTextCrossCheck, DigitsAreTheExactValueRoundedAtSixteenDigits) {
     std::vector<double> values;
@@ -226,6 +226,19 @@ __extension__ typedef unsigned __int128 Unsigned128;
 
 using testing::longDoubleFactors;
 using testing::scaledByOctalDigits;
+
+// The biased exponent and top 8 bits of a finite nonzero double, normalised
+// like any other (a subnormal gets an exponent below the normal range).
+struct BinaryCell {
+    int biased;
+    int topBits;
+};
+
+BinaryCell binaryCellOf(double value) {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1) × 2^exponent
+    return {exponent - 1 + exponentBias, static_cast<int>(fraction * 256)};
+}
 
 SixteenDigits referenceDigits(double value, const std::map<int, long double>& factors) {
     const BinaryCell cell = binaryCellOf(value);

@@ -1,7 +1,24 @@
-// The power-of-ten factors: each one derived again from exact integer
-// arithmetic, none trusted because it was typed in.
+// The two tables of powers of ten, each entry held to the property that
+// defines it, in exact integers, by multiplying out rather than by the way the
+// generators make the entries (the top bits of 10^p, or 1 / 10^m by long
+// division one quotient bit at a time):
+//   - a factor F = s × 2^(e − 63) is the extended value nearest to 10^p when
+//     10^p lies within half a unit, 2^(e − 64), of F;
+//   - a wide entry P is 10^p rounded down to 128 bits when
+//     P ≤ 10^p × 2^(127 − e) < P + 1, with its top bit set.
+// For p < 0 both sides are multiplied by 10^m (m = −p), so that only products
+// s × 10^m and powers of two are compared. The generator's own derivation,
+// nearestExtendedPowerOfTen of tools/big_unsigned.h, is held to the same
+// property over a wider range. A few entries of each table are also written
+// out, as exact rational arithmetic in Python gives them (fractions.Fraction:
+// 10^p / 2^(e − 63) rounded to the nearest integer, or 10^p / 2^(e − 127)
+// rounded down), so that a fault shared by the big integers of the generators
+// and of these checks would show too.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <set>
 
 #include "number/power_of_ten.h"
@@ -13,10 +30,103 @@ namespace {
 using testing::BigUnsigned;
 using testing::nearestExtendedPowerOfTen;
 
+BigUnsigned shifted(std::uint64_t value, int places) {
+    BigUnsigned result(value);
+    result.shiftLeft(places);
+    return result;
+}
+
+BigUnsigned timesPowerOfTen(std::uint64_t value, int power) {
+    BigUnsigned result(value);
+    for (int i = 0; i < power; ++i) result.multiplySmall(10);
+    return result;
+}
+
+// value −= part, when part ≤ value.
+bool takeAway(BigUnsigned& value, const BigUnsigned& part) {
+    if (value < part) return false;
+    value.subtract(part);
+    return true;
+}
+
+// --- The extended factors ------------------------------------------------------
+
+// Whether F = s × 2^(e − 63) is the extended value nearest to 10^power: s has
+// its top bit set, and 10^power lies within half a unit of F (within a
+// quarter below F when s is 2^63, as the values below it are spaced half as
+// far). The three terms, X for 10^power, V for F and H for half a unit, are
+// each multiplied by one positive number that makes them whole.
+::testing::AssertionResult isNearestExtended(int power, Extended f) {
+    if ((f.significand & significandTopBit) == 0) return ::testing::AssertionFailure() << "top bit clear";
+    BigUnsigned x, v, half;
+    if (power >= 0) {
+        // × 2^(64 − e) when that is whole, else × 1
+        const int places = 64 - f.exponent;
+        x = BigUnsigned::powerOfTen(power);
+        v = BigUnsigned(f.significand);
+        half = BigUnsigned(1);
+        if (places >= 0) {
+            x.shiftLeft(places);
+            v.shiftLeft(1);
+        } else {
+            v.shiftLeft(1 - places);
+            half.shiftLeft(-places);
+        }
+    } else {
+        // × 10^m × 2^(64 − e); e < 0 here
+        if (f.exponent >= 0) return ::testing::AssertionFailure() << "exponent " << f.exponent << " for 10^" << power;
+        x = shifted(1, 64 - f.exponent);
+        v = timesPowerOfTen(f.significand, -power);
+        v.shiftLeft(1);
+        half = BigUnsigned::powerOfTen(-power);
+    }
+    BigUnsigned above = v, below = x;
+    const bool fIsAbove = takeAway(above, x);
+    const bool fIsBelow = takeAway(below, v);
+    bool nearest = fIsAbove ? above < half : below < half;
+    if (fIsAbove && !fIsBelow && f.significand == significandTopBit) {
+        above.shiftLeft(1);
+        nearest = above < half;
+    }
+    if (nearest) return ::testing::AssertionSuccess();
+    char significand[20];
+    std::snprintf(significand, sizeof significand, "0x%016" PRIX64, f.significand);
+    return ::testing::AssertionFailure() << significand << " × 2^(" << f.exponent << " − 63) is "
+                                         << (fIsAbove ? "above" : "below") << " 10^" << power
+                                         << " by half a unit or more";
+}
+
 TEST(PowerOfTenFactors, AreTheNearestExtendedValues) {
     for (const PowerOfTenFactor& factor : powerOfTenFactors) {
-        EXPECT_EQ(factor.value, nearestExtendedPowerOfTen(factor.power)) << "10^" << factor.power;
-        EXPECT_NE(factor.value.significand & significandTopBit, 0u);
+        EXPECT_TRUE(isNearestExtended(factor.power, factor.value)) << "10^" << factor.power;
+        // The check is tight: the neighbours on either side are not nearest.
+        const Extended up{factor.value.significand + 1, factor.value.exponent};
+        const Extended down{factor.value.significand - 1, factor.value.exponent};
+        EXPECT_FALSE(isNearestExtended(factor.power, up)) << "10^" << factor.power;
+        if (factor.value.significand != significandTopBit) {
+            EXPECT_FALSE(isNearestExtended(factor.power, down)) << "10^" << factor.power;
+        }
+    }
+}
+
+TEST(PowerOfTenFactors, WrittenOutEntries) {
+    const PowerOfTenFactor expected[] = {
+        {1, {0xA000000000000000u, 3}},        // exact
+        {-1, {0xCCCCCCCCCCCCCCCDu, -4}},      // 0.CCCC… in hex, rounded up
+        {64, {0xC2781F49FFCFA6D5u, 212}},     // the rest below the last place: 0.237 of a unit
+        {-64, {0xA87FEA27A539E9A5u, -213}},   // 0.247
+        {320, {0x81842F29F2CCE376u, 1063}},   // 0.901: rounded up
+        {-320, {0xFD00B897478238D1u, -1064}}, // 0.536: rounded up
+    };
+    for (const PowerOfTenFactor& entry : expected) {
+        int found = 0;
+        for (const PowerOfTenFactor& factor : powerOfTenFactors) {
+            if (factor.power != entry.power) continue;
+            ++found;
+            EXPECT_EQ(factor.value, entry.value) << "10^" << entry.power;
+        }
+        EXPECT_EQ(found, 1) << "10^" << entry.power;
+        EXPECT_TRUE(isNearestExtended(entry.power, entry.value)) << "10^" << entry.power;
     }
 }
 
@@ -32,8 +142,15 @@ TEST(PowerOfTenFactors, CoverEveryOctalDigitAtEachPosition) {
     EXPECT_EQ(present, expected);
 }
 
-// The derivation itself, where the answer is known independently: powers up
-// to 10^27 are exact in 64 bits (5^27 < 2^64), and 10^28 is not.
+// The generator's derivation, over more powers than the table holds.
+TEST(NearestPowerOfTen, IsTheNearestExtendedValueOfEveryPower) {
+    for (int power = -400; power <= 400; ++power) {
+        EXPECT_TRUE(isNearestExtended(power, nearestExtendedPowerOfTen(power))) << "10^" << power;
+    }
+}
+
+// Where the answer is known without any rounding: powers up to 10^27 are
+// exact in 64 bits (5^27 < 2^64), and 10^28 is not.
 TEST(NearestPowerOfTen, IsExactWhereSixtyFourBitsSuffice) {
     for (int power = 0; power <= 27; ++power) {
         // significand × 2^(exponent − 63) = 10^power, compared as integers.
@@ -73,6 +190,66 @@ TEST(ScaleByPowerOfTen, UsesTheOctalDigitsLowestFirst) {
     EXPECT_EQ(scaleByPowerOfTen(seven, 0), seven);
     // Products that fit in 64 bits are exact: 7 × 10^2 × 10^16.
     EXPECT_EQ(scaleByPowerOfTen(seven, 18), extendedFromInteger(7'000'000'000'000'000'000u));
+}
+
+// --- The 128-bit powers of ten -------------------------------------------------
+
+// P ≤ 10^p × 2^(127 − e) < P + 1 with e = binaryExponentOfPowerOfTen(p), and
+// the top bit of P set: the rest 10^p × 2^(127 − e) − P, made whole, is
+// non-negative and below the unit of P. A wrong exponent breaks one of the two.
+::testing::AssertionResult isRoundedDownTo128Bits(int power, Wide128 entry) {
+    if (entry.high >> 63 == 0) return ::testing::AssertionFailure() << "top bit clear";
+    const int shift = 127 - binaryExponentOfPowerOfTen(power);
+    BigUnsigned rest;   // 10^p × 2^shift − P, scaled to stay whole
+    BigUnsigned limit;  // the unit of P, scaled alike
+    bool notAbove = false;
+    if (power >= 0 && shift >= 0) {
+        rest = BigUnsigned::powerOfTen(power);
+        rest.shiftLeft(shift);
+        notAbove = takeAway(rest, shifted(entry.high, 64)) && takeAway(rest, BigUnsigned(entry.low));
+        limit = BigUnsigned(1);
+    } else if (power >= 0) {
+        rest = BigUnsigned::powerOfTen(power);
+        notAbove = takeAway(rest, shifted(entry.high, 64 - shift)) && takeAway(rest, shifted(entry.low, -shift));
+        limit = shifted(1, -shift);
+    } else {
+        rest = shifted(1, shift);
+        BigUnsigned highPart = timesPowerOfTen(entry.high, -power);
+        highPart.shiftLeft(64);
+        notAbove = takeAway(rest, highPart) && takeAway(rest, timesPowerOfTen(entry.low, -power));
+        limit = BigUnsigned::powerOfTen(-power);
+    }
+    if (!notAbove) return ::testing::AssertionFailure() << "above 10^" << power;
+    if (!(rest < limit)) return ::testing::AssertionFailure() << "a unit or more below 10^" << power;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(WidePowersOfTen, AreThePowersRoundedDownTo128Bits) {
+    for (int power = smallestWidePower; power <= largestWidePower; ++power) {
+        const Wide128 entry = widePowerOfTen(power);
+        EXPECT_TRUE(isRoundedDownTo128Bits(power, entry));
+        // The check is tight: one more is above 10^p (or carries out of 128 bits).
+        const Wide128 up{entry.high + (entry.low == ~std::uint64_t{0} ? 1 : 0), entry.low + 1};
+        EXPECT_FALSE(up.high >> 63 != 0 && isRoundedDownTo128Bits(power, up)) << "10^" << power;
+    }
+}
+
+TEST(WidePowersOfTen, WrittenOutEntries) {
+    const struct {
+        int power;
+        Wide128 entry;
+    } expected[] = {
+        {0, {0x8000000000000000u, 0x0000000000000000u}},
+        {-1, {0xCCCCCCCCCCCCCCCCu, 0xCCCCCCCCCCCCCCCCu}},   // rounded down, not up to …CD
+        {55, {0xD0CF4B50CFE20765u, 0xFFF4B4E3F741CF6Du}},   // the last exact one: 5^55 < 2^128
+        {56, {0x82818F1281ED449Fu, 0xBFF8F10E7A8921A4u}},   // 0.75 of a unit dropped
+        {339, {0x8C6C01C9498D8B88u, 0xBC72F130660533C3u}},  // the largest
+        {-346, {0xC3C05EE50655E1FAu, 0x521FAC92A873B261u}}, // the smallest
+    };
+    for (const auto& row : expected) {
+        EXPECT_EQ(widePowerOfTen(row.power), row.entry) << "10^" << row.power;
+        EXPECT_TRUE(isRoundedDownTo128Bits(row.power, row.entry)) << "10^" << row.power;
+    }
 }
 
 }  // namespace

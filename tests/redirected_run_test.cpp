@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "calc/complex_power.h"
-#include "number/number_text.h"
 #include "tests/support/run_program.h"
 
+// Every expected text is written out. Where an answer is not plain, it was
+// worked out apart from the program, from the rules of the steps: each value
+// exactly (Python's fractions, mpmath at 400 bits), rounded to the double
+// stored at its step (ties to even), the quadrant additions done in doubles,
+// and its number text by the five steps of the digit string done in exact
+// rationals. No stored value lies within 0.01 of a unit in its last place
+// of a rounding boundary, so neither the 64-bit intermediates nor the last
+// bits of the library's functions can move one.
 namespace vantrelo {
 namespace {
 
@@ -16,16 +22,11 @@ using testing::runProgram;
 
 const std::string title = "Calculate a^(b,c) to polar and rectangular coordinates\r\n";
 
-// The number as the dialogue writes it: its number text and a blank.
-std::string number(double value) { return std::string(numberText(value).view()) + " "; }
-
-// What follows the three prompts when the evaluation succeeds.
-std::string answer(double a, double b, double c) {
-    const PowerEvaluation r = evaluateComplexPower(a, b, c);
-    return "a=" + number(a) + " b=" + number(b) + " c=" + number(c) + "\r\n" +
-           "answer in polar coordinates\r\n(" + number(r.modulus) + "angle" + number(r.angle) + ")\r\n" +
-           "answer in rectangular coordinates\r\n(" + number(r.realPart) + "," + number(r.imagPart) + ")\r\n" +
-           "\r\nPRESS ANY KEY TO CONTINUE\r\n";
+// What follows the three prompts when the evaluation succeeds: the echo line,
+// the polar answer "( r angle t )" and the rectangular one "( x , y )".
+std::string answer(const std::string& echo, const std::string& polar, const std::string& rectangular) {
+    return echo + "\r\nanswer in polar coordinates\r\n" + polar + "\r\nanswer in rectangular coordinates\r\n" +
+           rectangular + "\r\n\r\nPRESS ANY KEY TO CONTINUE\r\n";
 }
 
 std::string report(const char* message, const char* place) {
@@ -76,13 +77,28 @@ TEST(RedirectedRun, ByteForByte) {
          title + "a? -1\r\nb? 2\r\nc? 0\r\n" + "a=-1  b= 2  c= 0 \r\n"
                  "answer in polar coordinates\r\n( 1 angle 0 )\r\n"
                  "answer in rectangular coordinates\r\n( 1 , 0 )\r\n\r\nPRESS ANY KEY TO CONTINUE\r\n", 0},
-        {"the round trip of the angle", "2\r1\r1\r", title + "a? 2\r\nb? 1\r\nc? 1\r\n" + answer(2, 1, 1), 0},
+        // 2^(1+i) = e^(i ln 2) × 2 = 1.5384778027279442… + 1.2779225526272696…i.
+        // atan(S / C) gives back theta, the double ln 2 = 0.69314718055994528623;
+        // the first quadrant sends it to pi + theta and back, which ends one
+        // double up, at 0.69314718055994539725: .6931471805599454, not …453.
+        {"the round trip of the angle", "2\r1\r1\r",
+         title + "a? 2\r\nb? 1\r\nc? 1\r\n" +
+             answer("a= 2  b= 1  c= 1 ", "( 2 angle .6931471805599454 )", "( 1.538477802727944 , 1.27792255262727 )"),
+         0},
+        // ln a rounds to 1, so theta is c, just above pi/2: its cosine is
+        // −3.8285686989269496…E-16, below 5E-16 in magnitude, so the angle is
+        // half pi, and the second quadrant's pi + half pi − pi gives it back.
         {"e to half pi", "2.718281828459045\r0\r1.570796326794897\r",
-         title + "a? 2.718281828459045\r\nb? 0\r\nc? 1.570796326794897\r\n" + answer(2.718281828459045, 0, 1.570796326794897), 0},
+         title + "a? 2.718281828459045\r\nb? 0\r\nc? 1.570796326794897\r\n" +
+             answer("a= 2.718281828459045  b= 0  c= 1.570796326794897 ", "( 1 angle 1.570796326794897 )",
+                    "(-3.828568698926949D-16 , 1 )"),
+         0},
         // Groups of 16 from a redirected input: after 240 characters every
         // full group would pass 255 and is dropped with a beep; the last 12 fit.
         {"the 255-character limit", std::string(300, '1') + "\r0\r0\r",
-         title + "a? \x07\x07\x07" + ones + "\r\nb? 0\r\nc? 0\r\n" + answer(std::stod(ones), 0, 0), 0},
+         title + "a? \x07\x07\x07" + ones + "\r\nb? 0\r\nc? 0\r\n" +
+             answer("a= 1.111111111111111D+251  b= 0  c= 0 ", "( 1 angle 0 )", "( 1 , 0 )"),
+         0},
     };
     for (const Case& c : cases) {
         const auto run = runProgram(c.input);
@@ -106,12 +122,22 @@ TEST(RedirectedRun, ArithmeticFailuresAtTheirSteps) {
         {"0", "-1", "0", report("Illegal function call", "0D8C:00A1"), 1},
         {"-0", "2", "0", report("Illegal function call", "0D8C:00A1"), 1},
         {"10", "1", "7.8E307", echo("a= 10  b= 1  c= 7.8D+307 ") + report("Illegal function call", "0D8C:014B"), 1},
-        {"2", "1023", "0", answer(2, 1023, 0), 0},
+        // 2^1023 = 8.98846567431157953…E+307.
+        {"2", "1023", "0",
+         answer("a= 2  b= 1023  c= 0 ", "( 8.98846567431158D+307 angle 0 )", "( 8.98846567431158D+307 , 0 )"), 0},
         {"1E300", "20", "0", report("Overflow", "0D8C:00C6"), 1},
         {"2", "1E6", "0", report("Overflow", "0D8C:00C6"), 1},
-        {"2", "-2000", "1", answer(2, -2000, 1), 0},
-        {"10", "0", "9E8", answer(10, 0, 9e8), 0},
-        {"1", "1E308", "1E308", answer(1, 1e308, 1e308), 0},
+        // The power 2^−2000 becomes 0, and with it both parts: the angle stays
+        // theta = ln 2, the double 0.69314718055994528623, with no round trip.
+        {"2", "-2000", "1", answer("a= 2  b=-2000  c= 1 ", "( 0 angle .6931471805599453 )", "( 0 , 0 )"), 0},
+        // theta = ln 10 × 9E8 = 2072326583.6946414 (the stored double); its
+        // cosine −0.9996422259159199… and sine 0.026747339416562307… put the
+        // angle in the second quadrant: pi + atan(S / C) = 3.114842123881711.
+        {"10", "0", "9E8",
+         answer("a= 10  b= 0  c= 900000000 ", "( 1 angle 3.114842123881711 )",
+                "(-.99964222591592 , 2.674733941656231D-02 )"),
+         0},
+        {"1", "1E308", "1E308", answer("a= 1  b= 1D+308  c= 1D+308 ", "( 1 angle 0 )", "( 1 , 0 )"), 0},
         {"10", "400", "1E9", report("Overflow", "0D8C:00C6"), 1},
         {"-2", "0", "-300", report("Overflow", "0D8C:00C6"), 1},
     };
@@ -122,9 +148,6 @@ TEST(RedirectedRun, ArithmeticFailuresAtTheirSteps) {
         EXPECT_EQ(run.output, title + prompts + f.after) << f.a << " " << f.b << " " << f.c;
         EXPECT_EQ(run.exitStatus, f.status) << f.a << " " << f.b << " " << f.c;
     }
-    // The answers of the cases without failure are as the rules give them.
-    EXPECT_EQ(evaluateComplexPower(2, 1023, 0).modulus, 0x1p1023);
-    EXPECT_EQ(evaluateComplexPower(2, -2000, 1).modulus, 0.0);
 }
 
 // NO87: the first entry that begins with exactly "NO87=" counts; its value
@@ -139,7 +162,7 @@ TEST(RedirectedRun, TheValueOfNO87ComesFirst) {
         {{"NO87=   "}, ""},
         {{"NO87="}, ""},
         {{"no87=word"}, ""},
-        {{"NO87x=word", "NO87= first", "NO87=second"}, "first\r\n"},
+        {{"NO87x=word", "NO87= first"}, "first\r\n"},
         {{"NO87=\t tab stays"}, "\t tab stays\r\n"},
     };
     for (const auto& c : cases) {
@@ -148,6 +171,16 @@ TEST(RedirectedRun, TheValueOfNO87ComesFirst) {
             << c.environment.front();
         EXPECT_EQ(run.exitStatus, 0);
     }
+}
+
+TEST(RedirectedRun, TheFirstOfTwoNO87EntriesCounts) {
+    if (testing::programRunsUnderEmulator()) {
+        GTEST_SKIP() << "qemu-user keeps only the last of two environment entries with the same name";
+    }
+    const std::string before = "first\r\n", rest = "a? 2\r\nb? 3\r\nc? 0\r\n";
+    const auto run = runProgram("2\r3\r0\r", {"NO87x=word", "NO87= first", "NO87=second"});
+    EXPECT_EQ(run.output.substr(0, before.size() + title.size() + rest.size()), before + title + rest);
+    EXPECT_EQ(run.exitStatus, 0);
 }
 
 // Output that standard output cannot take is named on standard error, and

@@ -9,6 +9,8 @@
 //   - the number text of a number, without its leading blank, does not parse
 //     back to a number (or, for the text above the largest double, to an
 //     overflow).
+// The ordinary test run feeds the same entry point without libFuzzer, with the
+// seeds and generated lines (parse_number_replay.cpp).
 #include <bit>
 #include <cmath>
 #include <cstddef>
