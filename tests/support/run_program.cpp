@@ -13,6 +13,17 @@ extern char** environ;
 
 namespace vantrelo::testing {
 
+namespace {
+// A cross build's programs run as EMULATOR … PROGRAM ARGUMENTS.
+#ifdef VANTRELO_EMULATOR
+const char* const emulatorWords[] = {VANTRELO_EMULATOR};
+#else
+const char* const emulatorWords[] = {nullptr};
+#endif
+}  // namespace
+
+bool programRunsUnderEmulator() { return emulatorWords[0] != nullptr; }
+
 ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment, const char* stdoutPath,
                       const std::vector<std::string>& arguments) {
     int toChild[2], fromChild[2], errorsFromChild[2];
@@ -41,11 +52,15 @@ ProgramRun runProgram(const std::string& input, const std::vector<std::string>& 
     for (auto& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::vector<std::string> words = arguments;
-    std::vector<char*> argv{const_cast<char*>(VANTRELO_PROGRAM)};
+    std::vector<char*> argv;
+    for (const char* word : emulatorWords) {
+        if (word != nullptr) argv.push_back(const_cast<char*>(word));
+    }
+    argv.push_back(const_cast<char*>(VANTRELO_PROGRAM));
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child;
-    if (posix_spawn(&child, VANTRELO_PROGRAM, &actions, &attributes, argv.data(), envp.data()) != 0) {
+    if (posix_spawn(&child, argv.front(), &actions, &attributes, argv.data(), envp.data()) != 0) {
         throw std::runtime_error("spawn");
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -20,4 +20,9 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment = {},
                       const char* stdoutPath = nullptr, const std::vector<std::string>& arguments = {});
 
+// Whether the program runs under an emulator, as a cross build's does under
+// qemu-user (which comes first on its command line). The emulator keeps one
+// entry per name of the environment it is given.
+bool programRunsUnderEmulator();
+
 }  // namespace vantrelo::testing
