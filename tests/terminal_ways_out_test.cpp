@@ -1,0 +1,519 @@
+// Every way into and out of the program at a terminal, on a pseudo-terminal
+// the test drives byte by byte: what the terminal is left with (its settings,
+// the scrolling region, the cursor shown, nothing left in its input queue)
+// and how the program ended. Then the terminal while only standard output is
+// one, keys typed before the program is ready, the 8-bit position reply, and
+// the value of NO87 shown, never sent as controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_driver.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::ControlSequence;
+using testing::Milliseconds;
+using testing::PositionReply;
+using testing::ProgramEnd;
+using testing::PtyDriver;
+using testing::PtyOptions;
+using Input = testing::PtyOptions::Input;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string title = "Calculate a^(b,c) to polar and rectangular coordinates";
+// The dialogue a = 2, b = 3, c = 0 from its echo line on.
+const std::vector<std::string> answerOf230 = {"a= 2  b= 3  c= 0", "answer in polar coordinates",
+                                              "( 8 angle 0 )",    "answer in rectangular coordinates",
+                                              "( 8 , 0 )",        "PRESS ANY KEY TO CONTINUE"};
+// The same with a = 12, as typed at the prompt of the table below.
+const std::vector<std::string> answerOf1230 = {"a= 12  b= 3  c= 0", "( 1728 angle 0 )", "( 1728 , 0 )",
+                                               "PRESS ANY KEY TO CONTINUE"};
+
+// The texts are shown in this order; else the first one missing.
+std::string missingInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    const std::string shown = testing::shownText(output);
+    std::size_t from = 0;
+    for (const std::string& text : texts) {
+        const std::size_t at = shown.find(text, from);
+        if (at == std::string::npos) return "\"" + text + "\" not shown (in order) in: " + shown;
+        from = at + text.size();
+    }
+    return "";
+}
+
+// What the output leaves undone on the terminal: a scrolling region set
+// after the last reset, the cursor hidden after it was last shown.
+std::string leftUndone(const std::string& output) {
+    std::optional<std::size_t> regionSet, regionReset, hidden, shown;
+    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+        if (sequence.final == 'r') (sequence.parameters.empty() ? regionReset : regionSet) = sequence.at;
+        if (sequence.parameters == "?25") (sequence.final == 'l' ? hidden : shown) = sequence.at;
+    }
+    std::string problems;
+    if (regionSet && (!regionReset || *regionReset < *regionSet)) problems += "the scrolling region is left set; ";
+    if (hidden && (!shown || *shown < *hidden)) problems += "the cursor is left hidden; ";
+    return problems;
+}
+
+// The output for a failure message: the escape sequences made readable.
+std::string readable(const std::string& output) {
+    std::string text;
+    for (const char c : output.size() > 4000 ? output.substr(output.size() - 4000) : output) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0x1B) {
+            text += "\\e";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            text += "\\x" + std::string(1, "0123456789abcdef"[byte >> 4]) + "0123456789abcdef"[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+bool shows(const std::string& output, const std::string& text) {
+    return testing::shownText(output).find(text) != std::string::npos;
+}
+
+std::string signalName(int signalNumber) { return std::string("SIG") + ::sigabbrev_np(signalNumber); }
+
+// ---------------------------------------------------------------------------
+// The table: a way in or out at one place of the dialogue, and what follows.
+
+enum class Place {
+    prompt,   // the line editor at "a? " (with "12" typed when keys come from the pty)
+    keyWait,  // "PRESS ANY KEY TO CONTINUE"
+};
+
+enum class Act {
+    signal,                   // the signal sent
+    signalWhileInputFlows,    // standard input keeps coming (as from `yes 1`) when the signal is sent
+    signalWhileOutputStalls,  // the pty is not read and the program's write blocks when it is sent
+    ignoredSignal,            // sent at the prompt and at the key wait, then the dialogue ended by keys
+    stopWhileOrphaned,        // SIGTSTP at the prompt, which does not stop an orphaned process group
+    hangUp,                   // the master closed
+    sleepAtTheKeyWait,        // a second of nothing, then a key
+    inputAfterAPause,         // standard input empty for 300 ms, then the numbers and its end
+    lateReply,                // the position reply arrives after the program stopped waiting
+};
+
+struct WayOut {
+    std::string name;
+    PtyOptions options;
+    Place place;
+    Act act;
+    int signalNumber;
+    ProgramEnd end;
+    Milliseconds within;                  // from the last act to the end
+    std::vector<std::string> shown = {};  // in the output, in this order
+    std::vector<std::string> notShown = {"Redo from start", "Hit any key"};
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
+bool keysFromTheTerminal(const WayOut& way) {
+    return way.options.input == Input::terminal || way.options.input == Input::otherTerminal;
+}
+
+// Brings the run to the place of the way out.
+void reach(PtyDriver& run, const WayOut& way) {
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); }))
+        << "no first prompt: " << readable(run.output());
+    if (way.place == Place::prompt) {
+        if (!keysFromTheTerminal(way)) return;  // reading the pipe
+        ASSERT_TRUE(run.type("12"));
+        ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? 12"); }))
+            << "the keys are not echoed: " << readable(run.output());
+        return;
+    }
+    ASSERT_TRUE(keysFromTheTerminal(way) ? run.type("2\r3\r0\r") : run.feed("2\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+    run.keepGoing(100ms);  // into the wait
+}
+
+void expectStillRunning(PtyDriver& run, const char* when) {
+    run.keepGoing(300ms);
+    EXPECT_FALSE(run.waitForEnd(0ms)) << "ended " << when << ": " << readable(run.output());
+}
+
+void act(PtyDriver& run, const WayOut& way) {
+    switch (way.act) {
+        case Act::signal: run.sendSignal(way.signalNumber); return;
+        case Act::signalWhileInputFlows:
+            run.feedForever("1\n");
+            // The line fills up (255 characters) and every further one rings the bell.
+            ASSERT_TRUE(
+                run.waitFor([](const std::string& o) { return std::count(o.begin(), o.end(), '\a') >= 3; }, 3000ms))
+                << readable(run.output());
+            run.keepGoing(100ms);
+            run.sendSignal(way.signalNumber);
+            return;
+        case Act::signalWhileOutputStalls: {
+            // Ctrl+T draws or clears the key line, a row of output per key:
+            // with nobody reading, the pty's buffer fills and the program's
+            // write blocks; then it stops taking keys.
+            run.stallOutput();
+            bool refused = false;
+            for (int chunk = 0; chunk < 400 && !refused; ++chunk) refused = !run.type(std::string(256, '\x14'), 200ms);
+            ASSERT_TRUE(refused) << "the program kept reading keys with its output stalled";
+            run.keepGoing(300ms);
+            ASSERT_GT(run.inputQueued(), 0) << "the program took the keys after all";
+            const auto sample = run.sample();
+            ASSERT_TRUE(sample);
+            ASSERT_EQ(sample->state, 'S') << "not blocked";
+            run.sendSignal(way.signalNumber);
+            return;
+        }
+        case Act::ignoredSignal:
+            run.sendSignal(way.signalNumber);
+            expectStillRunning(run, "by the ignored signal at the prompt");
+            ASSERT_TRUE(run.type("\r3\r0\r"));
+            ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+            run.sendSignal(way.signalNumber);
+            expectStillRunning(run, "by the ignored signal at the key wait");
+            ASSERT_TRUE(run.type("x"));
+            return;
+        case Act::stopWhileOrphaned: {
+            // The program leads its own session: nobody could continue it,
+            // so the kernel does not stop it, and it goes on raw.
+            run.sendSignal(SIGTSTP);
+            expectStillRunning(run, "by SIGTSTP");
+            const auto sample = run.sample();
+            ASSERT_TRUE(sample);
+            EXPECT_NE(sample->state, 'T');
+            const std::optional<termios> settings = run.settingsNow();
+            ASSERT_TRUE(settings);
+            EXPECT_EQ(settings->c_lflag & (ICANON | ECHO | ISIG), 0u) << "not raw after the stop that did not happen";
+            ASSERT_TRUE(run.type("3\r0\r0\r"));
+            ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+            ASSERT_TRUE(run.type("x"));
+            return;
+        }
+        case Act::hangUp: run.hangUp(); return;
+        case Act::sleepAtTheKeyWait: {
+            const auto first = run.sample();
+            run.keepGoing(1000ms);
+            const auto second = run.sample();
+            ASSERT_TRUE(first && second) << "ended while waiting for a key";
+            // A program asleep in one wait begins no new sleep and uses no
+            // processor time; allow one tick and two wake-ups for the rest.
+            EXPECT_LE(second->wakeUps - first->wakeUps, 2) << "wake-ups in one second at the key wait";
+            EXPECT_LE(second->cpuTicks - first->cpuTicks, 1) << "CPU ticks in one second at the key wait";
+            ASSERT_TRUE(run.type("x"));
+            return;
+        }
+        case Act::inputAfterAPause:
+            expectStillRunning(run, "while standard input was empty");
+            ASSERT_TRUE(run.feed("2\r3\r0\r"));
+            run.closeInput();
+            return;
+        case Act::lateReply:
+            // The reply is due 1.5 s after the request; the program waited 1 s.
+            run.keepGoing(700ms);
+            if (keysFromTheTerminal(way)) {
+                ASSERT_TRUE(run.type("\r3\r0\r"));
+                ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+                ASSERT_TRUE(run.type("x"));
+            } else {
+                ASSERT_TRUE(run.feed("12\r3\r0\r"));
+                run.closeInput();
+            }
+            return;
+    }
+}
+
+class TerminalWayOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
+    const WayOut& way = GetParam();
+    PtyDriver run(way.options);
+    ASSERT_NO_FATAL_FAILURE(reach(run, way));
+    ASSERT_NO_FATAL_FAILURE(act(run, way));
+    const auto acted = Clock::now();
+
+    const std::optional<ProgramEnd> end = run.waitForEnd(way.within + 1000ms);
+    if (!end) {
+        const auto sample = run.sample();
+        FAIL() << "still running " << way.within.count() + 1000 << " ms later, state " << (sample ? sample->state : '?')
+               << ", " << (sample ? sample->cpuTicks : -1) << " CPU ticks so far; output: " << readable(run.output());
+    }
+    EXPECT_EQ(*end, way.end);
+    EXPECT_LE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.within.count())
+        << "ms from the last act to the end";
+    for (const std::string& text : way.notShown) EXPECT_FALSE(shows(run.output(), text)) << text;
+    EXPECT_EQ(missingInOrder(run.output(), way.shown), "");
+    if (way.act == Act::hangUp) return;  // no keyboard left to look at
+
+    const std::optional<termios> after = run.settingsNow();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "") << "the terminal's settings";
+    EXPECT_EQ(run.statusFlagsNow(), run.statusFlagsBefore()) << "the terminal's file status flags (O_NONBLOCK …)";
+    if (way.act == Act::signalWhileOutputStalls) return;  // what it could not write is lost; the keys typed stay
+    EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+    EXPECT_EQ(readable(run.pendingInput()), "") << "left in the terminal's input queue";
+    EXPECT_EQ(run.output().find("7;1R"), std::string::npos) << "the position reply echoed: " << readable(run.output());
+}
+
+PtyOptions fromTheBottomRow() {
+    PtyOptions options;
+    options.reply = PositionReply::at(25, 1);  // the first output scrolls and sets the region
+    return options;
+}
+
+std::vector<WayOut> waysOut() {
+    std::vector<WayOut> ways;
+    // Every signal whose default action ends the process: the terminal put
+    // back first, then the death by the same signal.
+    std::vector<int> ending = {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO};
+#ifdef SIGPWR
+    ending.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    ending.push_back(SIGSTKFLT);
+#endif
+    ending.insert(ending.end(), {SIGTERM, SIGHUP, SIGQUIT});
+    for (const int s : ending) {
+        for (const Place place : {Place::prompt, Place::keyWait}) {
+            ways.push_back({signalName(s) + (place == Place::prompt ? "AtThePrompt" : "AtTheKeyWait"),
+                            fromTheBottomRow(), place, Act::signal, s, ProgramEnd::killedBy(s), 2000ms});
+        }
+    }
+    // A signal ignored at the start stays ignored.
+    for (const int s : {SIGHUP, SIGINT, SIGQUIT}) {
+        PtyOptions options = fromTheBottomRow();
+        options.ignoredSignals = {s};
+        ways.push_back({signalName(s) + "IgnoredAtTheStartStaysIgnored", options, Place::prompt, Act::ignoredSignal, s,
+                        ProgramEnd::exited(0), 2000ms, answerOf1230});
+    }
+    // SIGTERM and SIGHUP within a tenth of a second whatever the program
+    // does (the limit has slack for a loaded machine).
+    for (const int s : {SIGTERM, SIGHUP}) {
+        PtyOptions piped = fromTheBottomRow();
+        piped.input = Input::pipe;
+        ways.push_back({signalName(s) + "WhileRedirectedInputKeepsComing", piped, Place::prompt,
+                        Act::signalWhileInputFlows, s, ProgramEnd::killedBy(s), 500ms});
+        ways.push_back({signalName(s) + "WhileTheWriteToTheTerminalBlocks", fromTheBottomRow(), Place::prompt,
+                        Act::signalWhileOutputStalls, s, ProgramEnd::killedBy(s), 500ms});
+    }
+    ways.push_back({"SIGTSTPWhileOrphaned",
+                    fromTheBottomRow(),
+                    Place::prompt,
+                    Act::stopWhileOrphaned,
+                    SIGTSTP,
+                    ProgramEnd::exited(0),
+                    2000ms,
+                    {"a= 123  b= 0  c= 0", "( 1 angle 0 )", "( 1 , 0 )"}});
+    // A hang-up that SIGHUP does not follow: the end of the keys.
+    for (const bool ownSession : {false, true}) {
+        PtyOptions options = fromTheBottomRow();
+        if (ownSession) {
+            options.controllingTerminal = false;
+        } else {
+            options.ignoredSignals = {SIGHUP};
+        }
+        const std::string how = ownSession ? "InItsOwnSession" : "WithSIGHUPIgnored";
+        ways.push_back(
+            {"HangUpAtTheKeyWait" + how, options, Place::keyWait, Act::hangUp, 0, ProgramEnd::exited(0), 1000ms});
+        ways.push_back(
+            {"HangUpAtThePrompt" + how, options, Place::prompt, Act::hangUp, 0, ProgramEnd::exited(1), 1000ms});
+    }
+    {
+        // The keyboard a terminal of its own, so that the screen outlives its
+        // hang-up: the report is shown, without the pause.
+        PtyOptions options = fromTheBottomRow();
+        options.input = Input::otherTerminal;
+        options.ignoredSignals = {SIGHUP};
+        ways.push_back({"HangUpOfTheKeyboardAtThePrompt",
+                        options,
+                        Place::prompt,
+                        Act::hangUp,
+                        0,
+                        ProgramEnd::exited(1),
+                        1000ms,
+                        {"a? 12", "Input past end of file in module VANTRELO"}});
+        ways.push_back({"HangUpOfTheKeyboardAtTheKeyWait", options, Place::keyWait, Act::hangUp, 0,
+                        ProgramEnd::exited(0), 1000ms, answerOf230});
+    }
+    ways.push_back({"KeyWaitSleeps", fromTheBottomRow(), Place::keyWait, Act::sleepAtTheKeyWait, 0,
+                    ProgramEnd::exited(0), 1000ms, answerOf230});
+    {
+        PtyOptions options = fromTheBottomRow();
+        options.input = Input::nonBlockingPipe;
+        ways.push_back({"NonBlockingInputEmptyForAWhile", options, Place::prompt, Act::inputAfterAPause, 0,
+                        ProgramEnd::exited(0), 2000ms, answerOf230});
+    }
+    for (const Input input : {Input::terminal, Input::pipe}) {
+        PtyOptions options;
+        options.input = input;
+        options.reply = PositionReply::at(7, 1, 1500ms);
+        ways.push_back({input == Input::terminal ? "LateReplyWithKeysFromTheTerminal" : "LateReplyWithInputFromAPipe",
+                        options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), 2000ms, answerOf1230});
+    }
+    return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalWayOut, ::testing::ValuesIn(waysOut()),
+                         [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Standard input a pipe, standard output the terminal: the terminal keeps its
+// settings while the program runs (only the position reply is read from it),
+// so its keys keep their meaning.
+
+PtyOptions inputFromAPipe() {
+    PtyOptions options;
+    options.input = Input::pipe;
+    return options;
+}
+
+TEST(OnlyOutputAtTheTerminal, KeepsTheTerminalCookedWhileWaitingForInput) {
+    PtyDriver run(inputFromAPipe());
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+    run.keepGoing(200ms);
+    const std::optional<termios> during = run.settingsNow();
+    ASSERT_TRUE(during);
+    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *during), "")
+        << "while the program waits for its input";
+
+    // What is typed is echoed by the terminal itself, and Ctrl+C interrupts.
+    const std::size_t mark = run.output().size();
+    ASSERT_TRUE(run.type("ls"));
+    EXPECT_TRUE(run.waitForOutput("ls", mark, 1000ms)) << "typing is invisible: " << readable(run.output());
+    ASSERT_TRUE(run.type("\x03"));
+    EXPECT_EQ(run.waitForEnd(1000ms), ProgramEnd::killedBy(SIGINT));
+    const std::optional<termios> after = run.settingsNow();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
+}
+
+TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
+    PtyDriver run(inputFromAPipe());
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+    ASSERT_TRUE(run.feed("2\r3\r0\r"));
+    run.closeInput();
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
+    const std::optional<termios> after = run.settingsNow();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
+    EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+}
+
+// ---------------------------------------------------------------------------
+// Keys typed before the program has taken the terminal over keep their
+// meaning: Enter typed ahead accepts the line.
+
+struct TypedAhead {
+    const char* name;
+    bool beforeTheStart;  // else while the position reply is awaited
+};
+
+void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
+
+class KeysTypedAhead : public ::testing::TestWithParam<TypedAhead> {};
+
+TEST_P(KeysTypedAhead, KeepTheirMeaning) {
+    PtyOptions options;
+    if (GetParam().beforeTheStart) {
+        options.typedBeforeStart = "2\r";
+    } else {
+        options.reply = PositionReply::at(1, 1, 300ms);
+    }
+    PtyDriver run(options);
+    if (!GetParam().beforeTheStart) {
+        ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
+        ASSERT_TRUE(run.type("2\r"));
+    }
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "b? "); })) << readable(run.output());
+    ASSERT_TRUE(run.type("3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+    EXPECT_EQ(missingInOrder(run.output(), {"a? 2", "b? 3", "c? 0"}), "");
+    EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
+    ASSERT_TRUE(run.type("x"));
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
+                         ::testing::Values(TypedAhead{"BeforeTheProgramStarts", true},
+                                           TypedAhead{"BeforeThePositionReply", false}),
+                         [](const ::testing::TestParamInfo<TypedAhead>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The position reply in its 8-bit form, CSI as the byte 0x9B, is a reply:
+// the title goes on the row it names, and nothing of it is typed.
+
+class EightBitReply : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EightBitReply, IsTakenAsTheCursorPosition) {
+    PtyOptions options;
+    options.environment = {"TERM=xterm", std::string("LANG=") + GetParam()};
+    options.reply = PositionReply::eightBitAt(7, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+    std::optional<std::vector<int>> firstMove;
+    for (const ControlSequence& sequence : testing::controlSequences(run.output())) {
+        if (sequence.final == 'H') {
+            firstMove = sequence.numbers();
+            break;
+        }
+    }
+    ASSERT_TRUE(firstMove) << readable(run.output());
+    EXPECT_EQ(*firstMove, (std::vector<int>{7, 1})) << "the title's place: " << readable(run.output());
+    ASSERT_TRUE(run.type("2\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+    EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
+    ASSERT_TRUE(run.type("x"));
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_EQ(readable(run.pendingInput()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EightBitReply, ::testing::Values("C.UTF-8", "C"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).find("UTF") != std::string::npos ? "Utf8" : "C";
+                         });
+
+// ---------------------------------------------------------------------------
+// The value of NO87 goes through the screen output like every other text: a
+// control byte in it is shown as its code page 437 glyph, never sent.
+
+struct No87Case {
+    const char* name;
+    std::string value;
+    std::string control;  // the byte (or sequence) that must not reach the terminal
+    std::string shown;    // what is shown in its place, in UTF-8
+};
+
+void PrintTo(const No87Case& c, std::ostream* out) { *out << c.name; }
+
+class No87Value : public ::testing::TestWithParam<No87Case> {};
+
+TEST_P(No87Value, IsShownNotSent) {
+    const No87Case& c = GetParam();
+    PtyOptions options;
+    options.environment = {"TERM=xterm", "LANG=C.UTF-8", "NO87=" + c.value};
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+    ASSERT_TRUE(run.type("2\r3\r0\rx"));
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_EQ(run.output().find(c.control), std::string::npos) << readable(run.output());
+    EXPECT_EQ(missingInOrder(run.output(), {c.shown, title}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, No87Value,
+                         ::testing::Values(No87Case{"AlternateScreen", "\x1b[?1049h", "\x1b[?1049h", "\u2190[?1049h"},
+                                           No87Case{"ShiftOut", "x\x0ey", "\x0e", "x\u266By"},
+                                           No87Case{"Bell", "\x07!", "\x07", "\u2022!"}),
+                         [](const ::testing::TestParamInfo<No87Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrelo

@@ -1,0 +1,190 @@
+// Windows at the edges of the sizes, on a pseudo-terminal: the smallest ones,
+// a line longer than the whole window, more than 255 rows, 1000 columns. The
+// output is read back raw: no cursor move and no scrolling region may ever
+// reach outside the window, and the dialogue is shown whole.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_driver.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::ControlSequence;
+using testing::PositionReply;
+using testing::ProgramEnd;
+using testing::PtyDriver;
+using testing::PtyOptions;
+using namespace std::chrono_literals;
+
+// Keys sent, and text the output must show after them (in what they made
+// the program write; empty: nothing in particular).
+struct Step {
+    std::string keys;
+    std::string shownAfter;
+};
+
+struct Edge {
+    const char* name;
+    int columns;
+    int rows;
+    int cursorRow;  // where the position reply puts the cursor (column 1)
+    std::vector<Step> steps;
+    std::vector<std::string> shown;  // the whole output shows these, in order
+};
+
+const std::string title = "Calculate a^(b,c) to polar and rectangular coordinates";
+// The texts of the dialogue a = 2, b = 3, c = 0 (a typed line may be drawn
+// in pieces in a narrow window, so the prompts are not among them).
+const std::vector<std::string> answerOf230 = {title,
+                                              "a= 2  b= 3  c= 0",
+                                              "answer in polar coordinates",
+                                              "( 8 angle 0 )",
+                                              "answer in rectangular coordinates",
+                                              "( 8 , 0 )",
+                                              "PRESS ANY KEY TO CONTINUE"};
+const std::vector<Step> dialogue230 = {{"2\r3\r0\r", "PRESS ANY KEY TO CONTINUE"}};
+
+// Every place the output names, checked against the window: moves (H, f),
+// rows (d), columns (G) and scrolling regions (r, top above bottom).
+std::string outsideTheWindow(const std::string& output, int columns, int rows) {
+    std::ostringstream found;
+    const auto offRow = [&](int row) { return row < 1 || row > rows; };
+    const auto offColumn = [&](int column) { return column < 1 || column > columns; };
+    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+        const std::vector<int> n = sequence.numbers();
+        const int first = n.empty() ? 1 : n[0];
+        const int second = n.size() > 1 ? n[1] : 1;
+        bool wrong = false;
+        switch (sequence.final) {
+            case 'H':
+            case 'f': wrong = offRow(first) || offColumn(second); break;
+            case 'd': wrong = offRow(first); break;
+            case 'G': wrong = offColumn(first); break;
+            case 'r':
+                wrong = !sequence.parameters.empty() && (offRow(first) || offRow(second) || first >= second);
+                break;
+            default: break;
+        }
+        if (wrong) found << "ESC[" << sequence.parameters << sequence.final << " at byte " << sequence.at << "; ";
+    }
+    return found.str();
+}
+
+// The characters shown, without blanks: a narrow window clears its rows with
+// blanks between the pieces of a text.
+std::string withoutBlanks(std::string_view output) {
+    std::string text = testing::shownText(output);
+    std::erase(text, ' ');
+    return text;
+}
+
+bool shows(std::string_view output, const std::string& text) {
+    return withoutBlanks(output).find(withoutBlanks(text)) != std::string::npos;
+}
+
+// The texts are shown in this order (blanks aside); else the first missing.
+std::string missingInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    const std::string shown = withoutBlanks(output);
+    std::size_t from = 0;
+    for (const std::string& full : texts) {
+        const std::string text = withoutBlanks(full);
+        const std::size_t at = shown.find(text, from);
+        if (at == std::string::npos) return "\"" + full + "\" not shown (in order) in: " + shown;
+        from = at + text.size();
+    }
+    return "";
+}
+
+void PrintTo(const Edge& edge, std::ostream* out) { *out << edge.name; }
+
+class WindowEdge : public ::testing::TestWithParam<Edge> {};
+
+TEST_P(WindowEdge, KeepsEveryMoveInsideTheWindow) {
+    const Edge& edge = GetParam();
+    PtyOptions options;
+    options.columns = edge.columns;
+    options.rows = edge.rows;
+    options.reply = PositionReply::at(edge.cursorRow, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << testing::shownText(run.output());
+    for (const Step& step : edge.steps) {
+        const std::size_t mark = run.output().size();
+        ASSERT_TRUE(run.type(step.keys));
+        const auto showsIt = [&](const std::string& o) {
+            return shows(std::string_view(o).substr(mark), step.shownAfter);
+        };
+        EXPECT_TRUE(run.waitFor(showsIt, 3000ms))
+            << "after the keys " << step.keys.substr(0, 20) << "…, not shown: \"" << step.shownAfter << "\"";
+    }
+    ASSERT_TRUE(run.type("x"));
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_EQ(outsideTheWindow(run.output(), edge.columns, edge.rows), "");
+    EXPECT_EQ(missingInOrder(run.output(), edge.shown), "");
+}
+
+// The title goes where the cursor stands: the first move of the output.
+TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
+    PtyOptions options;
+    options.rows = 300;
+    options.reply = PositionReply::at(290, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); }));
+    std::vector<int> firstMove;
+    for (const ControlSequence& sequence : testing::controlSequences(run.output())) {
+        if (sequence.final == 'H') {
+            firstMove = sequence.numbers();
+            break;
+        }
+    }
+    EXPECT_EQ(firstMove, (std::vector<int>{290, 1}));
+    ASSERT_TRUE(run.type("2\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    ASSERT_TRUE(run.type("x"));
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    // Eleven lines from row 290 reach the text window's bottom, row 299: the
+    // window is scrolled with its region.
+    bool regionSet = false;
+    for (const ControlSequence& sequence : testing::controlSequences(run.output())) {
+        if (sequence.final == 'r' && !sequence.parameters.empty()) {
+            regionSet = true;
+            EXPECT_EQ(sequence.numbers(), (std::vector<int>{1, 299}));
+        }
+    }
+    EXPECT_TRUE(regionSet);
+    EXPECT_EQ(outsideTheWindow(run.output(), 80, 300), "");
+    EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
+}
+
+std::vector<Edge> edges() {
+    const std::string ones(100, '1');
+    return {
+        {"OneByOne", 1, 1, 1, dialogue230, answerOf230},
+        {"TwoByTwoFromTheTop", 2, 2, 1, dialogue230, answerOf230},
+        {"TwoByTwoFromTheBottom", 2, 2, 2, dialogue230, answerOf230},
+        // 103 characters with the prompt, in a window of 4 rows of 20.
+        {"LineLongerThanTheWindow",
+         20,
+         5,
+         5,
+         {{ones, "1111"}, {"\x1b[H", ""}, {"5", "5"}, {"\r0\r0\r", "PRESS ANY KEY TO CONTINUE"}},
+         {"a= 5.111111111111111D+99  b= 0  c= 0", "( 1 angle 0 )", "( 1 , 0 )"}},
+        // A line of 255 characters fits in one row.
+        {"Columns1000",
+         1000,
+         25,
+         25,
+         {{std::string(255, '1') + "\r0\r0\r", "PRESS ANY KEY TO CONTINUE"}},
+         {"a? " + std::string(255, '1'), "b? 0", "c? 0", "a= 1.111111111111111D+254  b= 0  c= 0", "( 1 angle 0 )",
+          "( 1 , 0 )", "PRESS ANY KEY TO CONTINUE"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowEdge, ::testing::ValuesIn(edges()),
+                         [](const ::testing::TestParamInfo<Edge>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrelo
