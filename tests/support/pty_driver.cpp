@@ -293,6 +293,14 @@ void PtyDriver::sendSignal(int signalNumber) const {
     if (child_ > 0 && !end_) ::kill(child_, signalNumber);
 }
 
+void PtyDriver::resize(int columns, int rows, PositionReply reply) {
+    options_.reply = std::move(reply);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(screenMaster_, TIOCSWINSZ, &size);
+}
+
 void PtyDriver::hangUp() {
     if (master_ >= 0) ::close(master_);
     if (screenMaster_ == master_) screenMaster_ = -1;

@@ -105,6 +105,9 @@ public:
     void closeInput();
 
     void sendSignal(int signalNumber) const;
+    // A new window size, as a terminal window resized: the kernel sends the
+    // program SIGWINCH. Later position requests are answered with `reply`.
+    void resize(int columns, int rows, PositionReply reply);
     // Closes the master (the keyboard's): the pty hangs up.
     void hangUp();
     // Stops reading the master (the program's writes block once the pty's

@@ -1,0 +1,137 @@
+// The terminal changing under the program, and terminals of other kinds, on a
+// pseudo-terminal the test drives byte by byte: a window resized while a line
+// is typed, a dumb terminal that takes no escape sequence at all, and the
+// cursor shape the terminal reports at start, put back at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_driver.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::ControlSequence;
+using testing::PositionReply;
+using testing::ProgramEnd;
+using testing::PtyDriver;
+using testing::PtyOptions;
+using namespace std::chrono_literals;
+
+// The control sequences of the output from byte `from` on with this final.
+std::vector<ControlSequence> sequencesEndingIn(const std::string& output, std::size_t from, char final) {
+    std::vector<ControlSequence> found;
+    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+        if (sequence.at >= from && sequence.final == final) found.push_back(sequence);
+    }
+    return found;
+}
+
+// A window made smaller while b is typed: from then on every move and the
+// scrolling region keep to the new size, the region is set again for the new
+// bottom row, and the prompt and the line are shown again at the new width;
+// the line is kept, and accepted as typed.
+TEST(TerminalChanges, AResizeTakesUpTheNewSize) {
+    PtyOptions options;
+    options.columns = 80;
+    options.rows = 24;
+    options.reply = PositionReply::at(3, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    ASSERT_TRUE(run.type("2\r"));
+    ASSERT_TRUE(run.waitForOutput("b? "));
+    ASSERT_TRUE(run.type("1.500000"));
+    ASSERT_TRUE(run.waitForOutput("1.50000"));
+    run.keepGoing(100ms);
+    const std::size_t mark = run.output().size();
+    run.resize(30, 10, PositionReply::at(10, 12));
+    ASSERT_TRUE(run.waitFor([&](const std::string& o) {
+        return testing::shownText(o.substr(mark)).find("b? 1.500000") != std::string::npos;
+    })) << testing::shownText(run.output().substr(mark));
+    ASSERT_TRUE(run.type("\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE", mark)) << testing::shownText(run.output().substr(mark));
+    ASSERT_TRUE(run.type("x"));
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+
+    const std::string& output = run.output();
+    EXPECT_NE(testing::shownText(output.substr(mark)).find("a= 2  b= 1.5  c= 0"), std::string::npos);
+    for (const ControlSequence& move : sequencesEndingIn(output, mark, 'H')) {
+        const std::vector<int> n = move.numbers();
+        EXPECT_TRUE(n[0] >= 1 && n[0] <= 10 && n.size() > 1 && n[1] >= 1 && n[1] <= 30)
+            << "ESC[" << move.parameters << "H after the resize";
+    }
+    const std::vector<ControlSequence> regions = sequencesEndingIn(output, mark, 'r');
+    ASSERT_FALSE(regions.empty()) << "the scrolling region was not set again";
+    EXPECT_EQ(regions.front().parameters, "1;9");
+}
+
+// TERM=dumb: no escape sequence, no position request, the terminal's settings
+// untouched; its lines, ended by LF as a dumb terminal sends them, are taken
+// whole, and any line ends the key wait.
+TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
+    PtyOptions options;
+    options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+    options.reply = PositionReply::withheld();
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    const auto during = run.settingsNow();
+    ASSERT_TRUE(during.has_value());
+    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *during), "");
+    ASSERT_TRUE(run.type("2\n"));
+    ASSERT_TRUE(run.waitForOutput("b? "));
+    ASSERT_TRUE(run.type("1x\n"));
+    ASSERT_TRUE(run.waitForOutput("Redo from start"));
+    ASSERT_TRUE(run.type("3\n"));
+    ASSERT_TRUE(run.waitForOutput("c? "));
+    ASSERT_TRUE(run.type("1\n"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    ASSERT_TRUE(run.type("\n"));
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+
+    const std::string& output = run.output();
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    EXPECT_EQ(run.positionRequests(), 0);
+    // The terminal echoes the typed lines itself (its line end included); the
+    // program writes its texts as on a stream, each line once.
+    const std::string shown = testing::shownText(output);
+    for (const char* text : {"a? 2b? 1xRedo from startb? 3c? 1a= 2  b= 3  c= 1 answer in polar coordinates",
+                             "( 8 angle .6931471805599454 )answer in rectangular coordinates",
+                             "( 6.153911210911777 , 5.111690210509078 )PRESS ANY KEY TO CONTINUE"}) {
+        EXPECT_NE(shown.find(text), std::string::npos) << text << " not in " << shown;
+    }
+}
+
+// The shape the terminal reports when asked (DECRQSS) is the one the cursor
+// gets back at the end; without an answer, the terminal's default shape.
+TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::string shapeAtTheEnd;
+    };
+    const Case cases[] = {
+        {"a steady block reported", "\x1bP1$r2 q\x1b\\\x1b[1;1R", "2 "},
+        {"a steady underline reported in the 8-bit form", "\x90" "1$r4 q\x9c\x1b[1;1R", "4 "},
+        {"no answer to the shape", "\x1b[1;1R", "0 "},
+        {"the shape request not understood", "\x1bP0$r\x1b\\\x1b[1;1R", "0 "},
+    };
+    for (const Case& c : cases) {
+        PtyOptions options;
+        options.reply.bytes = c.reply;
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
+        ASSERT_TRUE(run.type("2\r3\r0\r")) << c.name;
+        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << c.name;
+        ASSERT_TRUE(run.type("x")) << c.name;
+        ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name;
+        const std::vector<ControlSequence> shapes = sequencesEndingIn(run.output(), 0, 'q');
+        ASSERT_FALSE(shapes.empty()) << c.name;
+        EXPECT_EQ(shapes.back().parameters, c.shapeAtTheEnd) << c.name;
+        // The reply was taken as a reply: nothing of it became a key.
+        EXPECT_EQ(testing::shownText(run.output()).find("$r"), std::string::npos) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo
