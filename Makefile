@@ -1,16 +1,32 @@
-# Front end over CMake. `make test` and `make run` are the two set-up commands.
+# Front end over CMake. `make run` and `make test` are the two set-up commands:
+# each first installs the Debian packages it lacks, through
+# tools/install-build-dependencies, which holds the one list of them.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
+BENCH_REPETITIONS ?= 5
 CMAKE_FLAGS = -DVANTRELO_WERROR=$(WERROR)
+DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build test bench bench-build run install package fuzz power-table clean
+.PHONY: all build program test bench bench-build run install package fuzz power-table clean
 
 all: build
 
+# The program alone, without the tests (nothing of theirs is looked for), in
+# its own build directory.
+program:
+	$(DEPENDENCIES) program
+	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-run -j $(JOBS)
+
+run: program
+	./build-run/vantrelo
+
+# Everything, the tests included.
 build:
+	$(DEPENDENCIES) test
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
@@ -22,23 +38,25 @@ test: build
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# The conversion benchmarks and the start-up beside /bin/true, in a Release
+# build. The conversions' ratios take the fastest of the repetitions.
 bench: bench-build
-	./build-bench/bench/conversion_bench
+	./build-bench/bench/conversion_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
+	./build-bench/bench/start_up_bench
 
 bench-build:
+	$(DEPENDENCIES) bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF -DVANTRELO_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 
-run: build
-	@test -x build/vantrelo || { echo "build/vantrelo is not part of this build yet" >&2; exit 1; }
-	./build/vantrelo
-
-# Installs into $(PREFIX), below $(DESTDIR) when it is given.
-install: build
-	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+# Installs the program and its manual page into $(PREFIX), below $(DESTDIR)
+# when it is given.
+install: program
+	DESTDIR=$(DESTDIR) cmake --install build-run --prefix $(PREFIX)
 
 # A Debian package of a Release build, in build-package/.
 package:
+	$(DEPENDENCIES) package
 	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack
@@ -46,6 +64,7 @@ package:
 
 # Coverage-guided fuzzing of the number parse, for FUZZ_SECONDS seconds.
 fuzz:
+	$(DEPENDENCIES) fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF -DVANTRELO_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
 	mkdir -p build-fuzz/corpus
@@ -54,10 +73,11 @@ fuzz:
 
 # The two tables of powers of ten, from exact integer arithmetic.
 power-table:
-	cmake -S . -B build $(CMAKE_FLAGS)
-	cmake --build build --target make_power_of_ten_table make_wide_power_of_ten_table
-	./build/make_power_of_ten_table > number/power_of_ten_table.inc
-	./build/make_wide_power_of_ten_table > number/wide_power_of_ten_table.inc
+	$(DEPENDENCIES) program
+	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-run --target make_power_of_ten_table make_wide_power_of_ten_table
+	./build-run/make_power_of_ten_table > number/power_of_ten_table.inc
+	./build-run/make_wide_power_of_ten_table > number/wide_power_of_ten_table.inc
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz build-package
+	rm -rf build build-run build-sanitize build-bench build-fuzz build-package

@@ -24,7 +24,25 @@ check_tree "$work/installed"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 deb=$(ls "$work"/package/*.deb)
-dpkg-deb -f "$deb" Package Version Architecture Maintainer Description | grep -q '^Package: vantrelo' || { echo "bad control fields"; exit 1; }
 dpkg-deb -x "$deb" "$work/unpacked"
 check_tree "$work/unpacked"
+
+# The control fields. Depends holds what dpkg-shlibdeps computed from the
+# program's shared libraries: the C library's package when it needs shared
+# libraries, nothing when it is static.
+field() { dpkg-deb -f "$deb" "$1"; }
+program="$work/unpacked/usr/bin/vantrelo"
+[ "$(field Package)" = vantrelo ] || { echo "bad Package field: $(field Package)"; exit 1; }
+[ "vantrelo $(field Version)" = "$("$program" --version | head -n 1)" ] || { echo "bad Version field: $(field Version)"; exit 1; }
+[ "$(field Section)" = math ] || { echo "bad Section field: $(field Section)"; exit 1; }
+for name in Architecture Maintainer Description; do
+  [ -n "$(field $name)" ] || { echo "no $name field"; exit 1; }
+done
+if readelf -d "$program" | grep -q '(NEEDED)'; then
+  field Depends | grep -q 'libc6' || { echo "a dynamically linked program without libc6 in Depends: $(field Depends)"; exit 1; }
+else
+  [ -z "$(field Depends)" ] || { echo "a static program with dependencies: $(field Depends)"; exit 1; }
+fi
+# The packaged program is stripped (its symbols stay in the build tree).
+if readelf -S "$program" | grep -q '\.symtab'; then echo "the packaged program is not stripped"; exit 1; fi
 echo "installed tree and package: 2 passed, 0 failed"

@@ -1,0 +1,53 @@
+# The program is linked as a static PIE: the C and C++ run-times are part of
+# it. A script calls the calculator once for each computation, so its start-up
+# is its speed; a dynamically linked program spends most of a redirected run
+# in the dynamic loader, mapping and relocating libstdc++, libm, libgcc_s and
+# libc. Linked statically, a whole redirected run takes less time than
+# /bin/true and less than 1 MiB of memory (bench/start_up_bench measures both).
+#
+# A static PIE rather than a plain static program: its image is still placed
+# at a random address, as every program of the system is; that costs about
+# 0.1 MiB of relocated pages and no measurable time. Where the C library has
+# no static PIE start-up (Debian's armhf), a plain static program.
+# --gc-sections leaves out the parts of the static libraries that nothing
+# reaches.
+#
+# The sanitizers' run-times are shared libraries, so a sanitized build links
+# dynamically; so does a build with VANTRELO_STATIC=OFF.
+if(VANTRELO_SANITIZE)
+  set(vantrelo_static_default OFF)
+else()
+  set(vantrelo_static_default ON)
+endif()
+option(VANTRELO_STATIC "Link the program statically, as a static PIE (not with VANTRELO_SANITIZE)"
+       ${vantrelo_static_default})
+
+if(VANTRELO_STATIC)
+  if(VANTRELO_SANITIZE)
+    message(FATAL_ERROR "VANTRELO_STATIC and VANTRELO_SANITIZE exclude each other: the sanitizer "
+                        "run-times are shared libraries. Configure with -DVANTRELO_STATIC=OFF.")
+  endif()
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-static-pie;-fPIE" VANTRELO_STATIC_PIE_LINKS)
+  if(VANTRELO_STATIC_PIE_LINKS)
+    # Every object of the program must be position-independent: most
+    # compilers make it so by default, this makes sure.
+    add_compile_options(-fPIE)
+    set(VANTRELO_STATIC_LINK -static-pie)
+  else()
+    check_linker_flag(CXX -static VANTRELO_STATIC_LINKS)
+    if(NOT VANTRELO_STATIC_LINKS)
+      message(FATAL_ERROR "A static program cannot be linked here (are the static C and C++ libraries, "
+                          "libc.a and libstdc++.a, installed? tools/install-build-dependencies program). "
+                          "Configure with -DVANTRELO_STATIC=OFF for a dynamically linked program.")
+    endif()
+    set(VANTRELO_STATIC_LINK -static)
+  endif()
+endif()
+
+# vantrelo_link_program(TARGET): links an executable as the program is linked.
+function(vantrelo_link_program target)
+  if(VANTRELO_STATIC)
+    target_link_options(${target} PRIVATE ${VANTRELO_STATIC_LINK} -Wl,--gc-sections)
+  endif()
+endfunction()
