@@ -73,6 +73,9 @@ std::string typedLine(const TypedDecimal& number, std::mt19937_64& random) {
     return line;
 }
 
+// --- The whole conversion in the processor's 80-bit arithmetic ----------------
+
+#if LDBL_MANT_DIG == 64
 TypedDecimal randomDecimal(std::mt19937_64& random) {
     TypedDecimal number;
     number.negative = random() % 2 == 0;
@@ -87,9 +90,6 @@ TypedDecimal randomDecimal(std::mt19937_64& random) {
     return number;
 }
 
-// --- The whole conversion in the processor's 80-bit arithmetic ----------------
-
-#if LDBL_MANT_DIG == 64
 using testing::longDoubleFactors;
 using testing::scaledByOctalDigits;
 

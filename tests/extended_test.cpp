@@ -19,6 +19,14 @@ std::mt19937_64& generator() {
     return engine;
 }
 
+// Where long double holds every 64-bit significand and every exponent here
+// exactly (the x87 extended format, and the 128-bit format of aarch64), its
+// conversion to double is a reference for the rounding to double. Only the x87
+// format also rounds its products to 64 bits, as the rounded product does.
+#define WIDE_LONG_DOUBLE (LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384)
+#define X87_LONG_DOUBLE (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
+
+#if WIDE_LONG_DOUBLE
 // A significand with the top bit set; often with many trailing zeros, so that
 // products are exact or fall on exact halves, and often all ones, so that
 // rounding carries out of the top.
@@ -31,6 +39,9 @@ std::uint64_t randomSignificand() {
         default: return significandTopBit | (std::uint64_t{1} << (generator()() % 63)) | (generator()() % 2);
     }
 }
+
+long double toLongDouble(Extended x) { return std::ldexp(static_cast<long double>(x.significand), x.exponent - 63); }
+#endif
 
 TEST(WideMultiply, PortableFormMatchesTheCompilersWideInteger) {
     const std::uint64_t edges[] = {0, 1, 0xFFFFFFFFu, 0x100000000u, ~std::uint64_t{0}, significandTopBit};
@@ -67,9 +78,7 @@ TEST(ExtendedMultiply, RoundsToNearestWithTiesToEven) {
     EXPECT_TRUE(multiplyRounded({}, {significandTopBit, 5}).isZero());
 }
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-long double toLongDouble(Extended x) { return std::ldexp(static_cast<long double>(x.significand), x.exponent - 63); }
-
+#if X87_LONG_DOUBLE
 Extended fromLongDouble(long double value) {
     int exponent = 0;
     const long double fraction = std::frexp(value, &exponent);  // [0.5, 1)
@@ -86,7 +95,13 @@ TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) {
             << " " << std::dec << b.exponent;
     }
 }
+#else
+TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) {
+    GTEST_SKIP() << "long double is not the x87 extended format here, so its products are not rounded to 64 bits";
+}
+#endif
 
+#if WIDE_LONG_DOUBLE
 TEST(RoundToDouble, MatchesTheHardwareConversionAcrossTheWholeRange) {
     for (int i = 0; i < 1000000; ++i) {
         // Exponents from below half the smallest subnormal to beyond the largest double.
@@ -101,7 +116,9 @@ TEST(RoundToDouble, MatchesTheHardwareConversionAcrossTheWholeRange) {
     }
 }
 #else
-TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) { GTEST_SKIP() << "no x87 extended long double"; }
+TEST(RoundToDouble, MatchesTheHardwareConversionAcrossTheWholeRange) {
+    GTEST_SKIP() << "long double cannot hold a 64-bit significand here (it is double)";
+}
 #endif
 
 TEST(RoundToDouble, HandlesTiesSubnormalsAndOverflow) {

@@ -1,0 +1,29 @@
+# What the cross toolchain files share. They set VANTRELO_CROSS_TRIPLET (the
+# GNU triplet: compiler prefix and the folder of the target's libraries under
+# /usr), VANTRELO_CROSS_PROCESSOR and VANTRELO_CROSS_QEMU (the qemu-user
+# program for the target).
+#
+# CMAKE_CROSSCOMPILING_EMULATOR makes CTest, gtest_discover_tests and the
+# tests that start the built program run every target program as
+#   qemu-<arch> -L /usr/<triplet> PROGRAM …
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${VANTRELO_CROSS_PROCESSOR})
+
+set(CMAKE_C_COMPILER ${VANTRELO_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${VANTRELO_CROSS_TRIPLET}-g++)
+
+set(VANTRELO_CROSS_SYSROOT /usr/${VANTRELO_CROSS_TRIPLET})
+if(NOT IS_DIRECTORY ${VANTRELO_CROSS_SYSROOT})
+  message(FATAL_ERROR "${VANTRELO_CROSS_SYSROOT} is missing: install g++-${VANTRELO_CROSS_TRIPLET}")
+endif()
+set(CMAKE_FIND_ROOT_PATH ${VANTRELO_CROSS_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(VANTRELO_CROSS_QEMU_PROGRAM ${VANTRELO_CROSS_QEMU} NO_CMAKE_FIND_ROOT_PATH)
+if(NOT VANTRELO_CROSS_QEMU_PROGRAM)
+  message(FATAL_ERROR "${VANTRELO_CROSS_QEMU} is missing: install qemu-user")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTRELO_CROSS_QEMU_PROGRAM} -L ${VANTRELO_CROSS_SYSROOT})
