@@ -10,7 +10,7 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test bench bench-build run install package fuzz power-table clean
+.PHONY: all build program test test-cross bench bench-build run install package fuzz power-table clean
 
 all: build
 
@@ -37,6 +37,13 @@ test: build
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTRELO_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# The builds for aarch64 and armhf, every test of theirs but the terminal ones
+# under qemu-user, and their output compared byte for byte with this
+# machine's program.
+test-cross:
+	$(DEPENDENCIES) cross
+	tools/test-cross
 
 # The conversion benchmarks and the start-up beside /bin/true, in a Release
 # build. The conversions' ratios take the fastest of the repetitions.
@@ -80,4 +87,4 @@ power-table:
 	./build-run/make_wide_power_of_ten_table > number/wide_power_of_ten_table.inc
 
 clean:
-	rm -rf build build-run build-sanitize build-bench build-fuzz build-package
+	rm -rf build build-run build-sanitize build-bench build-fuzz build-package build-cross-*
