@@ -78,6 +78,18 @@ struct Row {
     int beeps;
 };
 
+// Each row's keys edited to its line, accepted, with its beeps.
+template <std::size_t count>
+void expectLines(const Row (&rows)[count]) {
+    for (const Row& row : rows) {
+        Editing editing(row.keys);
+        const EditOutcome outcome = editing.editor.editLine();
+        EXPECT_EQ(outcome.kind, EditOutcome::Kind::accepted) << row.name;
+        EXPECT_EQ(outcome.text, row.line) << row.name;
+        EXPECT_EQ(editing.beeps(), row.beeps) << row.name;
+    }
+}
+
 TEST(LineEditor, Actions) {
     const Row rows[] = {
         {"enter on an empty line", {enter}, "", 0},
@@ -112,13 +124,7 @@ TEST(LineEditor, Actions) {
         {"control characters are placed", std::deque{ch(1), ch(4), ch(26), ch('\x7F'), enter}, "\x01\x04\x1A\x7F", 0},
         {"0xFE from the keyboard is placed", std::deque{KeyEvent::character(0xFE), KeyEvent::character(0xFF), enter}, "\xFE\xFF", 0},
     };
-    for (const Row& row : rows) {
-        Editing editing(row.keys);
-        const EditOutcome outcome = editing.editor.editLine();
-        EXPECT_EQ(outcome.kind, EditOutcome::Kind::accepted) << row.name;
-        EXPECT_EQ(outcome.text, row.line) << row.name;
-        EXPECT_EQ(editing.beeps(), row.beeps) << row.name;
-    }
+    expectLines(rows);
 }
 
 std::deque<KeyEvent> pasted(std::string_view text) {
@@ -140,13 +146,7 @@ TEST(LineEditor, Pastes) {
         {"too long after text", typed("12") + pasted(std::string(300, '9')) + std::deque{enter},
          "12" + std::string(253, '9'), 1},
     };
-    for (const Row& row : rows) {
-        Editing editing(row.keys);
-        const EditOutcome outcome = editing.editor.editLine();
-        EXPECT_EQ(outcome.kind, EditOutcome::Kind::accepted) << row.name;
-        EXPECT_EQ(outcome.text, row.line) << row.name;
-        EXPECT_EQ(editing.beeps(), row.beeps) << row.name;
-    }
+    expectLines(rows);
 }
 
 TEST(LineEditor, RedirectedBytesZeroAndFE) {

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -37,16 +36,6 @@ int rowShowing(const PaneView& view, const std::string& text) {
         if (view.rows[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
     }
     return 0;
-}
-
-std::string stateOf(const std::string& terminal) {
-    std::string command = "stty -a < " + terminal, text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-        ::pclose(pipe);
-    }
-    return text;
 }
 
 // The process state letter from /proc (T: stopped), or none once it is gone.
@@ -94,7 +83,7 @@ std::optional<int> statusShown(TmuxSession& session) {
 TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     TmuxSession session(columns, rows);
     const std::string terminal = session.paneTerminal();
-    const std::string atThePrompt = stateOf(terminal);
+    const std::string atThePrompt = testing::terminalSettings(terminal);
     session.startProgram("printf '\\033[H\\033[2J'", "&");
     const std::optional<int> program = session.programId();
     ASSERT_TRUE(program);
@@ -114,7 +103,7 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     EXPECT_TRUE(shows(answer, "a= 2  b= 3  c= 0")) << answer.describe();
     session.sendKeys({"x"});
     EXPECT_EQ(statusShown(session), 0);
-    EXPECT_EQ(stateOf(terminal), atThePrompt);
+    EXPECT_EQ(testing::terminalSettings(terminal), atThePrompt);
 }
 
 // Stopped while a line is typed (in insert mode, the cursor inside it), then
@@ -123,7 +112,7 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
 TEST(JobControl, AfterAStopAndFgThePromptAndTheLineAreShownAgain) {
     TmuxSession session(columns, rows);
     const std::string terminal = session.paneTerminal();
-    const std::string atThePrompt = stateOf(terminal);
+    const std::string atThePrompt = testing::terminalSettings(terminal);
     session.startProgram("printf '\\033[H\\033[2J'");
     ASSERT_EQ(session.waitFor(editing("a?", 4)).row(2), "a?") << session.view().describe();
     session.sendKeys({"12", "Left", "IC"});
@@ -154,7 +143,7 @@ TEST(JobControl, AfterAStopAndFgThePromptAndTheLineAreShownAgain) {
                                                          << answer.describe();
     session.sendKeys({"x"});
     EXPECT_EQ(statusShown(session), 0);
-    EXPECT_EQ(stateOf(terminal), atThePrompt);
+    EXPECT_EQ(testing::terminalSettings(terminal), atThePrompt);
 }
 
 }  // namespace

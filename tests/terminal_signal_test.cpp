@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -31,16 +30,6 @@ bool shows(const PaneView& view, const std::string& text) {
         if (row.find(text) != std::string::npos) return true;
     }
     return false;
-}
-
-std::string stateOf(const std::string& terminal) {
-    std::string command = "stty -a < " + terminal, text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-        ::pclose(pipe);
-    }
-    return text;
 }
 
 struct SignalCase {
@@ -99,7 +88,7 @@ TEST(SignalStop, PutsTheTerminalBackWhileStopped) {
     const std::optional<int> program = session.programId();
     ASSERT_TRUE(program);
     const std::string terminal = session.paneTerminal();
-    ASSERT_NE(stateOf(terminal).find("-icanon"), std::string::npos) << "raw while running";
+    ASSERT_NE(testing::terminalSettings(terminal).find("-icanon"), std::string::npos) << "raw while running";
 
     ASSERT_EQ(::kill(*program, SIGTSTP), 0);
     // The shell takes the stopped job as ended for now and records the terminal.
@@ -108,7 +97,7 @@ TEST(SignalStop, PutsTheTerminalBackWhileStopped) {
     EXPECT_TRUE(session.waitFor([](const PaneView& v) { return v.cursorShown; }).cursorShown);
 
     session.sendKeys({"fg", "Enter"});
-    const auto raw = [&] { return stateOf(terminal).find("-icanon") != std::string::npos; };
+    const auto raw = [&] { return testing::terminalSettings(terminal).find("-icanon") != std::string::npos; };
     for (int i = 0; i < 100 && !raw(); ++i) std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(raw()) << "raw again after fg";
     session.sendKeys({"3", "Enter", "4", "Enter"});
@@ -197,7 +186,7 @@ TEST(HalfRedirected, ErrorReportWithoutPause) {
     const std::string terminal = toFile.paneTerminal();
     bool raw = false;
     for (int i = 0; i < 500 && !raw; ++i) {
-        raw = stateOf(terminal).find("-icanon") != std::string::npos;
+        raw = testing::terminalSettings(terminal).find("-icanon") != std::string::npos;
         if (!raw) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(raw) << "the program did not take the terminal over";

@@ -237,6 +237,16 @@ std::string TmuxSession::paneTerminal() const {
     return name;
 }
 
+std::string terminalSettings(const std::string& terminal) {
+    std::string command = "stty -a < " + terminal, text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+        ::pclose(pipe);
+    }
+    return text;
+}
+
 std::string TmuxSession::settingsBefore() const { return readFile("before"); }
 std::string TmuxSession::settingsAfter() const { return readFile("after"); }
 

@@ -81,4 +81,7 @@ private:
     int rows_;
 };
 
+// A terminal device's settings now, as `stty -a` shows them.
+std::string terminalSettings(const std::string& terminal);
+
 }  // namespace vantrelo::testing
