@@ -1,45 +1,72 @@
 // a ^ (b + c·i), step by step; see complex_power.h.
 #include "calc/complex_power.h"
 
+#include <bit>
+#include <cassert>
 #include <cfenv>
-#include <cmath>
-#include <numbers>
+#include <cstdint>
+
+#include "number/elementary_functions.h"
+#include "number/elementary_tables.h"
+#include "number/extended_real.h"
+#include "number/ieee_double_arithmetic.h"
 
 namespace vantrelo {
 namespace {
 
 // The doubles' pi and half pi, 400921FB54442D18 and 3FF921FB54442D18.
-constexpr double pi = std::numbers::pi;
-constexpr double halfPi = std::numbers::pi / 2;
+constexpr double pi = 0x1.921FB54442D18p1;
+constexpr double halfPi = 0x1.921FB54442D18p0;
 
-constexpr long double piLong = std::numbers::pi_v<long double>;
-// π × log2 e = π / ln 2, rounded once: the factor of c in the exponent of the
-// power for a negative base, 2^(−c × π × log2 e) being e^(−cπ).
-constexpr long double piTimesLog2e = 4.532360141827193809627682945716666810L;
+// π and π × log2 e = π / ln 2, each rounded once to 64 bits: the factor of f
+// in the turn, and of c in the exponent of the power for a negative base,
+// 2^(−c × π × log2 e) being e^(−cπ).
+constexpr ExtendedReal piExtendedReal{false, piExtended};
+constexpr ExtendedReal piTimesLog2e{false, piTimesLog2eExtended};
 
 // The cosine step's bound on |theta|, 2^31.
-constexpr long double largestCosineArgument = 2147483648.0L;
+constexpr double largestCosineArgument = 2147483648.0;
 
 // Below 5E−16 in magnitude (the double 3CC203AF9EE75616) the cosine counts as
 // 0 and the angle is half pi.
 constexpr double cosineTreatedAsZero = 5E-16;
 
-// The first extended value that rounds to infinity as a double: halfway
-// between the largest double, (2 − 2^−52) × 2^1023, and 2^1024; the tie goes
-// to the even 2^1024.
-constexpr long double doubleOverflowThreshold = 0x1.FFFFFFFFFFFFFCp1023L;
+ExtendedReal extended(double value) { return extendedRealFromDouble(value); }
 
-// Stores an extended value as a double, rounded to nearest; false, with
-// nothing stored, when the rounding would go beyond the largest double.
-bool storeDouble(long double value, double& stored) {
-    if (!(std::fabs(value) < doubleOverflowThreshold)) return false;
-    stored = static_cast<double>(value);
+// Stores an intermediate as a double; false, with nothing stored, when the
+// rounding would go beyond the largest double.
+bool storeDouble(const ExtendedReal& value, double& stored) {
+    const DoubleRounding rounded = roundToDouble(value);
+    if (rounded.overflow) return false;
+    stored = rounded.value;
     return true;
 }
 
+// A step that cannot overflow: its magnitude is bounded by a stored double.
+double storedDouble(const ExtendedReal& value) {
+    const DoubleRounding rounded = roundToDouble(value);
+    assert(!rounded.overflow);
+    return rounded.value;
+}
+
+double magnitudeOf(double value) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63));
+}
+
+// b modulo 2, exactly, with b's sign (as fmod): for |b| ≥ 2^53, b is an even
+// integer; below, b − 2n with n = b/2 truncated is exact (b/2 and 2n are,
+// and the difference is a multiple of b's last place below 2).
+double remainderModuloTwo(double b) {
+    const double size = magnitudeOf(b);
+    if (size < 2) return b;
+    if (size >= 0x1p53) return b < 0 ? -0.0 : 0.0;
+    const auto n = static_cast<std::int64_t>(b / 2);
+    return b - 2 * static_cast<double>(n);
+}
+
 struct CosineSine {
-    long double cosine;
-    long double sine;
+    ExtendedReal cosine;
+    ExtendedReal sine;
 };
 
 // cos(b × π) and sin(b × π), from b reduced modulo 2 exactly and then to the
@@ -47,14 +74,16 @@ struct CosineSine {
 // the quarter turns are exact, so the pair is exact where b is a multiple of
 // 1/2, and the remaining cosine and sine are of a small argument.
 CosineSine halfTurns(double b) {
-    const double r = std::fmod(b, 2.0);  // exact, in (−2, 2)
-    const double s = std::fabs(r);
-    const double q = std::round(2 * s);  // 0 to 4
-    const double f = s - q / 2;          // exact: q/2 and s within a factor 2
-    const long double cosF = std::cos(f * piLong);
-    const long double sinF = std::sin(f * piLong);
+    const double r = remainderModuloTwo(b);  // in (−2, 2)
+    const double s = magnitudeOf(r);
+    const double twice = 2 * s;  // exact, in [0, 4); to the nearest integer, halves up
+    const int q = twice >= 3.5 ? 4 : twice >= 2.5 ? 3 : twice >= 1.5 ? 2 : twice >= 0.5 ? 1 : 0;
+    const double f = s - q / 2.0;  // exact: q/2 and s within a factor 2
+    const ExtendedReal angle = extended(f) * piExtendedReal;
+    const ExtendedReal cosF = cosine(angle);
+    const ExtendedReal sinF = sine(angle);
     CosineSine turn{};
-    switch (static_cast<int>(q) % 4) {
+    switch (q % 4) {
         case 0: turn = {cosF, sinF}; break;
         case 1: turn = {-sinF, cosF}; break;
         case 2: turn = {-cosF, -sinF}; break;
@@ -66,11 +95,11 @@ CosineSine halfTurns(double b) {
 
 // (cosT + i·sinT) × (cosTurn + i·sinTurn), each product whose turn factor is
 // an exact 0 left out.
-CosineSine turned(CosineSine theta, CosineSine turn) {
-    if (turn.sine == 0) return {theta.cosine * turn.cosine, theta.sine * turn.cosine};
-    if (turn.cosine == 0) return {-(theta.sine * turn.sine), theta.cosine * turn.sine};
-    return {theta.cosine * turn.cosine - theta.sine * turn.sine,
-            theta.sine * turn.cosine + theta.cosine * turn.sine};
+CosineSine turned(const CosineSine& theta, const CosineSine& turn) {
+    const ExtendedReal zero{};
+    if (turn.sine == zero) return {theta.cosine * turn.cosine, theta.sine * turn.cosine};
+    if (turn.cosine == zero) return {-(theta.sine * turn.sine), theta.cosine * turn.sine};
+    return {theta.cosine * turn.cosine - theta.sine * turn.sine, theta.sine * turn.cosine + theta.cosine * turn.sine};
 }
 
 PowerEvaluation failed(PowerEvaluation stored, ErrorNumber error, FailureSite site) {
@@ -81,46 +110,45 @@ PowerEvaluation failed(PowerEvaluation stored, ErrorNumber error, FailureSite si
 
 }  // namespace
 
-bool cosineArgumentAllowed(double theta) {
-    return std::fabs(static_cast<long double>(theta)) <= largestCosineArgument;
-}
+bool cosineArgumentAllowed(double theta) { return theta <= largestCosineArgument && theta >= -largestCosineArgument; }
 
 namespace {
 
 PowerEvaluation evaluate(double a, double b, double c) {
     PowerEvaluation v;
-    const long double magnitude = std::fabs(static_cast<long double>(a));
+    const ExtendedReal magnitude = absolute(extended(a));
 
     // lnAbsA = ln |a|.
-    if (magnitude == 0) return failed(v, errorIllegalFunctionCall, FailureSite::logarithm);
-    v.lnAbsA = static_cast<double>(std::log(magnitude));
+    if (magnitude.isZero()) return failed(v, errorIllegalFunctionCall, FailureSite::logarithm);
+    v.lnAbsA = storedDouble(naturalLogarithm(magnitude));
 
     // theta = lnAbsA × c.
-    if (!storeDouble(static_cast<long double>(v.lnAbsA) * c, v.theta))
+    if (!storeDouble(extended(v.lnAbsA) * extended(c), v.theta)) {
         return failed(v, errorOverflow, FailureSite::thetaProduct);
+    }
 
     // modulus = |a| ^ b, times e^(−cπ) for a negative base, as one power of 2.
-    long double exponent = b * std::log2(magnitude);
-    if (a < 0) exponent = exponent - c * piTimesLog2e;
-    if (!storeDouble(std::exp2(exponent), v.modulus))
-        return failed(v, errorOverflow, FailureSite::power);
+    ExtendedReal exponent = extended(b) * binaryLogarithm(magnitude);
+    if (a < 0) exponent = exponent - extended(c) * piTimesLog2e;
+    if (!storeDouble(binaryPower(exponent).value, v.modulus)) return failed(v, errorOverflow, FailureSite::power);
 
     // C + i·S = e^(i·theta), turned by b × π for a negative base.
-    if (!cosineArgumentAllowed(v.theta))
-        return failed(v, errorIllegalFunctionCall, FailureSite::cosine);
-    const long double theta = v.theta;
-    CosineSine cs{std::cos(theta), std::sin(theta)};
+    if (!cosineArgumentAllowed(v.theta)) return failed(v, errorIllegalFunctionCall, FailureSite::cosine);
+    const ExtendedReal theta = extended(v.theta);
+    CosineSine cs{cosine(theta), sine(theta)};
     if (a < 0) cs = turned(cs, halfTurns(b));
-    v.realPart = static_cast<double>(cs.cosine * v.modulus);
-    v.imagPart = static_cast<double>(cs.sine * v.modulus);
+    const ExtendedReal modulus = extended(v.modulus);
+    v.realPart = storedDouble(cs.cosine * modulus);
+    v.imagPart = storedDouble(cs.sine * modulus);
 
     // The angle: atan(S / C) in (−pi/2, pi/2), or half pi for a cosine near 0.
-    double angle = std::fabs(cs.cosine) < cosineTreatedAsZero
-                       ? halfPi
-                       : static_cast<double>(std::atan(cs.sine / cs.cosine));
+    const double arctangentOfQuotient = absolute(cs.cosine) < extended(cosineTreatedAsZero)
+                                            ? halfPi
+                                            : storedDouble(arctangent(cs.sine / cs.cosine));
     // Into the quadrant of (realPart, imagPart), one stored double addition at
     // a time (−0 compares equal to 0). The first and fourth quadrants go out
     // past ±pi and back.
+    double angle = arctangentOfQuotient;
     const double re = v.realPart;
     const double im = v.imagPart;
     if (re < 0 && im < 0) angle = -pi + angle;
@@ -131,14 +159,19 @@ PowerEvaluation evaluate(double a, double b, double c) {
     if (angle < -pi) angle = angle + pi;
     if (re > 0 && im > 0) angle = pi + angle;
     if (angle > pi) angle = angle + -pi;
+    // A first- or fourth-quadrant point whose arctangent was lost in the round
+    // trip (it came back as ±pi): the arctangent itself.
+    const bool roundTrip = (re > 0 && im > 0) || (re >= 0 && im < 0);
+    if (roundTrip && (angle == pi || angle == -pi)) angle = arctangentOfQuotient;
     v.angle = angle;
     return v;
 }
 
 }  // namespace
 
-// Overflow and underflow inside the functions stay silent: the floating-point
-// environment is handed back as it was found, with no exception pending.
+// The double operations of the quadrant steps raise inexact results: the
+// floating-point environment is handed back as it was found, with no
+// exception pending.
 PowerEvaluation evaluateComplexPower(double a, double b, double c) {
     std::fenv_t environment;
     std::feholdexcept(&environment);

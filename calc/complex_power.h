@@ -1,27 +1,51 @@
 // The arithmetic of the calculator: a ^ (b + c·i) for real a, b, c, with no
 // side effects. The dialogue around it reads a, b, c and shows what it stores.
 //
-// Every stored value is a double. Within one step the intermediates carry a
-// 64-bit significand (long double, the 80-bit extended format); the step's
-// result is rounded to double when it is stored. Every operation rounds to
-// nearest. The steps, in order; the first failure ends the evaluation:
+// The definition, which fixes every bit on every processor:
+//   - Every stored value (lnAbsA, theta, modulus, realPart, imagPart, angle)
+//     is a double, rounded to nearest with ties to even from the step's
+//     intermediate, to a subnormal or 0 below the normal range; a value whose
+//     rounded magnitude exceeds the largest double is an overflow (error 6)
+//     where a step can overflow, as named below.
+//   - The intermediates have a 64-bit significand and the exponent range of
+//     the 80-bit extended format (number/extended_real.h). Every arithmetic
+//     operation between them gives its exact result rounded once to that
+//     format, to nearest with ties to even.
+//   - Every elementary function (ln, log2, 2^x, sine, cosine, arctangent)
+//     gives its exact value rounded once to that format, to nearest with ties
+//     to even (number/elementary_functions.h).
+//   - The constants π and π × log2 e are their exact values rounded to 64
+//     bits; the doubles pi and half pi of the quadrant steps are the doubles
+//     nearest to π and π/2.
+//   - The quadrant steps are double additions and comparisons, each an IEEE
+//     double operation (the build refuses a target whose doubles are
+//     evaluated more widely, number/ieee_double_arithmetic.h).
+//
+// The steps, in order; the first failure ends the evaluation:
 //
 //   logarithm     lnAbsA = ln |a|.            a = 0 (either sign): error 5.
 //   thetaProduct  theta = lnAbsA × c.         Beyond the doubles: error 6.
 //   power         modulus = |a| ^ b, as 2^(b × log2 |a|) for a > 0, and as
-//                 2^(b × log2 |a| − c × π × log2 e) for a < 0 (the principal
+//                 2^(b × log2 |a| − c × (π × log2 e)) for a < 0 (the principal
 //                 value, e^(−cπ) folded into the one power). Beyond the
 //                 doubles: error 6; below them it becomes 0 or subnormal.
 //   cosine        C = cos theta, S = sin theta; |theta| > 2^31: error 5.
 //                 For a < 0 the pair is turned by b × π as well, the turn
-//                 taken from b reduced modulo 2, so that it is exact where b is
-//                 a multiple of 1/2 and never fails however large b is.
+//                 taken from b reduced modulo 2 and then to the nearest
+//                 multiple q/2 of 1/2 (halves away from 0), b ≡ ±(q/2 + f)
+//                 with |f| ≤ 1/4, all exactly: the quarter turns q are exact,
+//                 so the pair is exact where b is a multiple of 1/2 and never
+//                 fails however large b is; f × π gives cos and sin of the
+//                 rest, and each product of the turn whose factor is an exact
+//                 0 is left out.
 //                 realPart = C × modulus, imagPart = S × modulus.
 //   angle         half pi when |C| < 5E−16, else atan(S / C); then moved into
 //                 its quadrant by eight fixed double additions and tests (see
 //                 complex_power.cpp), each result stored: in the first and
 //                 fourth quadrants the angle makes a round trip through ±pi,
-//                 which can change its last bit.
+//                 which can change its last bit. Where that round trip ends
+//                 at exactly ±pi (an arctangent too small to survive it), the
+//                 angle is the arctangent itself.
 //
 // The dialogue shows an echo line after the power step and before the cosine
 // step, so a failure at the cosine comes after that line, every other one

@@ -102,6 +102,19 @@ TEST(ComplexPower, Table) {
            is(std::numeric_limits<double>::denorm_min()), is(0)),
         // 2^-1075 is halfway between 0 and the smallest subnormal: to even, 0.
         ok("2^-1075", 2, -1075, 0, is(0), is(0), is(0), is(0)),
+        // The arctangent (ln 2 × 10^−20, the double 6.9314718055994524E−21)
+        // is lost in the round trip past ±pi; the angle is the arctangent itself.
+        ok("2^(1+1E-20 i), mended angle", 2, 1, 1E-20, is(2), shows(" 6.931471805599452D-21"), is(2),
+           shows(" 1.38629436111989D-20")),
+        ok("2^(1-1E-20 i), mended angle", 2, 1, -1E-20, is(2), shows("-6.931471805599452D-21"), is(2),
+           shows("-1.38629436111989D-20")),
+        // The definition's digits, not the nearest double's: 65^10 is
+        // 1346274334462890625 exactly, 2^(10 × log2 65) rounded twice shows ...89D+18.
+        ok("65^10", 65, 10, 0, shows(" 1.34627433446289D+18"), is(0), shows(" 1.34627433446289D+18"), is(0)),
+        // log2 11.595079609928909 = E244A992F0F50F01.47 units of 2^−62, to 64 bits
+        // …0F01; 2^(6 × that) = 2430202.19435721146753 (mpmath), shown …211.
+        ok("11.595079609928909^6", 11.595079609928909, 6, 0, shows(" 2430202.194357211"), is(0),
+           shows(" 2430202.194357211"), is(0)),
         // Nothing to turn into a quadrant: the angle stays atan(tan ln 2).
         ok("2^(-2000+i)", 2, -2000, 1, is(0), is(ln2), is(0), is(0)),
         // The cosine, after the power.

@@ -1,0 +1,251 @@
+"""The elementary functions of the 80-bit arithmetic against mpmath: every
+result must be the exact value correctly rounded to the format (to nearest,
+ties to even). Random arguments over each function's whole range and the hard
+cases (tests/reference/hard_cases.txt and the near-misses made here) are sent
+to the reference driver, which answers with the result and its parts; the
+check also holds the fast evaluation's approximation to its stated error
+bound, and the wide evaluation (asked for a share of the arguments, and for
+every hard case) to the exact value.
+
+usage: check_elementary_functions.py DRIVER [FUNCTION …] [--count N] [--wide-every K]"""
+
+import argparse
+import os
+import random
+import sys
+
+from extended_format import Extended, LARGEST_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, run_driver
+from mpmath_reference import FUNCTIONS, mp, mpf, mpmath, reference, scaled_at_precision, to_mpf, within_bound
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ALL_FUNCTIONS = ["ln", "log2", "exp2", "sin", "cos", "atan"]
+ENCLOSURE_CHECKS = 400
+ENCLOSURE_PRECISION = 72
+
+
+def significand(rng):
+    """64 bits with the top one set; often runs of zeros or ones."""
+    kind = rng.randrange(4)
+    s = rng.getrandbits(64) | TOP_BIT
+    if kind == 0:
+        s &= ~((1 << rng.randrange(64)) - 1)
+    elif kind == 1:
+        s = (1 << 64) - 1 - rng.randrange(1 << rng.randrange(1, 40))
+    elif kind == 2:
+        s = TOP_BIT | rng.randrange(1 << rng.randrange(1, 40))
+    return s
+
+
+def format_value(negative, n, e):
+    """±n × 2^e for an integer n > 0 exactly representable in the format, normalised."""
+    shift = 64 - n.bit_length()
+    assert shift >= 0
+    return Extended(negative, n << shift, e + 63 - shift)
+
+
+def nearest_format_value(value):
+    """The format value nearest to an mpf (for building arguments)."""
+    from mpmath_reference import scaled_at_precision
+    from extended_format import round_exact
+    negative, n, e = scaled_at_precision(value, 200)
+    return round_exact(negative, n, 1, e)
+
+
+def neighbour(x, steps):
+    """x moved by `steps` units in the last place of its significand (same binade)."""
+    s = x.significand + steps
+    if s >= 1 << 64 or s < TOP_BIT:
+        return x
+    return Extended(x.negative, s, x.exponent)
+
+
+def random_exponent_value(rng, low, high, negative=None):
+    e = rng.randrange(low, high + 1)
+    s = significand(rng)
+    if e < SMALLEST_NORMAL_EXPONENT:
+        # A subnormal of the format: its bits below 2^−16445 are zero.
+        keep = 64 - (SMALLEST_NORMAL_EXPONENT - e)
+        if keep <= 0:
+            e, keep = SMALLEST_NORMAL_EXPONENT - 63, 1
+        s &= ~((1 << (64 - keep)) - 1)
+        s |= TOP_BIT
+    if negative is None:
+        negative = rng.randrange(2) == 1
+    return Extended(negative, s, e)
+
+
+def random_arguments(function, rng, count):
+    arguments = []
+    for _ in range(count):
+        choice = rng.random()
+        if function in ("ln", "log2"):
+            if choice < 0.35:
+                x = random_exponent_value(rng, SMALLEST_NORMAL_EXPONENT - 63, LARGEST_EXPONENT, False)
+            elif choice < 0.65:
+                x = random_exponent_value(rng, -64, 64, False)
+            else:
+                # Beside 1, from above and from below.
+                d = rng.randrange(1, 1 << rng.randrange(1, 63))
+                x = Extended(False, TOP_BIT + d, 0) if rng.randrange(2) else Extended(False, (1 << 64) - d, -1)
+        elif function == "exp2":
+            if choice < 0.4:
+                x = random_exponent_value(rng, -70, 13)
+            elif choice < 0.55:
+                x = random_exponent_value(rng, SMALLEST_NORMAL_EXPONENT - 63, -70)
+            elif choice < 0.8:
+                # The ends of the range: beside 16384 and in the subnormal results.
+                if rng.randrange(2):
+                    x = Extended(False, (1 << 64) - rng.randrange(1, 1 << rng.randrange(1, 50)), 13)
+                else:
+                    whole = rng.randrange(16380, 16447)
+                    x = format_value(True, (whole << 48) + rng.randrange(1 << 48), -48)
+            else:
+                # Beside integers and halves.
+                k = rng.randrange(-16000, 16000)
+                offset = rng.randrange(1, 1 << 20) * (1 if rng.randrange(2) else -1)
+                value = (2 * k + rng.randrange(2)) * (1 << 48) + offset
+                if value == 0:
+                    continue
+                x = format_value(value < 0, abs(value), -49)
+        elif function in ("sin", "cos"):
+            if choice < 0.5:
+                x = random_exponent_value(rng, -80, 30)
+            elif choice < 0.6:
+                x = random_exponent_value(rng, SMALLEST_NORMAL_EXPONENT - 63, -80)
+            else:
+                # Beside a multiple of π/2 up to 2^31.
+                k = rng.randrange(1, 1367130551)
+                with mp.workprec(200):
+                    x = nearest_format_value(k * mpmath.pi / 2)
+                x = neighbour(x, rng.randrange(-3, 4))
+                x.negative = rng.randrange(2) == 1
+        else:
+            if choice < 0.3:
+                x = random_exponent_value(rng, -70, 70)
+            elif choice < 0.45:
+                x = random_exponent_value(rng, SMALLEST_NORMAL_EXPONENT - 63, -70)
+            elif choice < 0.6:
+                x = random_exponent_value(rng, 70, LARGEST_EXPONENT)
+            else:
+                # Beside the steps j/64 and 64/j of the reduction.
+                j = rng.randrange(1, 65)
+                with mp.workprec(200):
+                    point = mpf(j) / 64 if rng.randrange(2) else mpf(64) / j
+                    x = nearest_format_value(point)
+                x = neighbour(x, rng.randrange(-1000, 1001))
+                x.negative = rng.randrange(2) == 1
+        arguments.append(x)
+    return arguments
+
+
+def hard_cases(function):
+    """The committed hard cases for this function."""
+    cases = []
+    with open(os.path.join(HERE, "hard_cases.txt")) as f:
+        for line in f:
+            line = line.split("#")[0].split()
+            if len(line) >= 2 and line[0] == function:
+                cases.append(Extended.parse(line[1]))
+    return cases
+
+
+def encloses(text, value):
+    """Whether the enclosure ±C:R:E holds the value (known far more closely)."""
+    sign, rest = text[0], text[1:]
+    centre, radius, exponent = rest.split(":")
+    c, r, e = int(centre, 16), int(radius, 16), int(exponent)
+    negative, n, ve = scaled_at_precision(value, 400)
+    low = min(e, ve)
+    a = (-c if sign == "-" else c) << (e - low)
+    b = (-n if negative else n) << (ve - low)
+    return abs(a - b) + (1 << (ve - low)) <= r << (e - low)
+
+
+def check_enclosures(driver, function, arguments, precision):
+    """The wide evaluation at a low precision, where its radius matters: the
+    exact value must lie within it (the truncation bounds of its series and
+    every rounding counted)."""
+    requests = ["%s %s enclose %d" % (function, x, precision) for x in arguments]
+    lines = run_driver(driver, requests)
+    failures = []
+    for x, request, line in zip(arguments, requests, lines):
+        with mp.workprec(420):
+            value = FUNCTIONS[function](to_mpf(x))
+        if not encloses(line, value):
+            failures.append("%s: %s does not hold the exact value %s" % (request, line, mpmath.nstr(value, 30)))
+    return failures
+
+
+def check(driver, function, count, wide_every, rng):
+    arguments = [(x, False) for x in random_arguments(function, rng, count)]
+    arguments += [(x, True) for x in hard_cases(function)]
+    requests = ["%s %s%s" % (function, x, " wide" if hard or i % wide_every == 0 else "")
+                for i, (x, hard) in enumerate(arguments)]
+    lines = run_driver(driver, requests)
+    failures = []
+    equal = fast_given = decided = bound_held = wide_asked = wide_equal = exact_cases = 0
+    for (x, hard), request, line in zip(arguments, requests, lines):
+        result, exact, fast, decided_text, wide = line.split()
+        want, value = reference(function, x)
+        got = Extended.parse(result)
+        if got == want:
+            equal += 1
+        else:
+            failures.append("%s: %s, exact value rounded %s" % (request, got, want))
+        if exact != "-":
+            exact_cases += 1
+            if Extended.parse(exact) != got:
+                failures.append("%s: exact case %s differs from the result %s" % (request, exact, got))
+            continue
+        if fast != "-":
+            fast_given += 1
+            if value != 0 and within_bound(fast, value):
+                bound_held += 1
+            else:
+                failures.append("%s: the fast approximation %s is not within its bound" % (request, fast))
+        if decided_text != "-":
+            decided += 1
+            if Extended.parse(decided_text) != want:
+                failures.append("%s: the fast evaluation decided %s, exact value rounded %s" % (request, decided_text, want))
+        if wide != "-":
+            wide_asked += 1
+            if Extended.parse(wide) == want:
+                wide_equal += 1
+            else:
+                failures.append("%s: the wide evaluation gave %s, exact value rounded %s" % (request, wide, want))
+    # The enclosures of arguments that are not exact cases (those never reach
+    # the wide evaluation).
+    approximated_arguments = [x for (x, _), line in zip(arguments, lines) if line.split()[1] == "-"]
+    nonzero = approximated_arguments[:ENCLOSURE_CHECKS]
+    enclosure_failures = check_enclosures(driver, function, nonzero, ENCLOSURE_PRECISION)
+    failures += enclosure_failures
+    total = len(arguments)
+    approximated = total - exact_cases
+    print("%-4s %7d arguments (%d hard), %7d equal to the exact value rounded; %d exact cases; "
+          "fast path decided %d of %d (%.6f%%), bound held %d of %d; wide evaluation %d of %d equal, "
+          "its enclosures at %d bits held %d of %d"
+          % (function, total, sum(1 for _, h in arguments if h), equal, exact_cases, decided, approximated,
+             100.0 * decided / max(1, approximated), bound_held, fast_given, wide_equal, wide_asked,
+             ENCLOSURE_PRECISION, len(nonzero) - len(enclosure_failures), len(nonzero)))
+    for failure in failures[:10]:
+        print("FAIL " + failure)
+    return not failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("driver")
+    parser.add_argument("functions", nargs="*", default=ALL_FUNCTIONS)
+    parser.add_argument("--count", type=int, default=20000)
+    parser.add_argument("--wide-every", type=int, default=50)
+    parser.add_argument("--seed", type=int, default=2026)
+    options = parser.parse_args()
+    ok = True
+    for function in options.functions:
+        rng = random.Random("%s-%d" % (function, options.seed))
+        ok = check(options.driver, function, options.count, options.wide_every, rng) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
