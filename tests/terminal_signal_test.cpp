@@ -65,7 +65,8 @@ TEST_P(SignalEnd, PutsTheTerminalBackAndDiesOfTheSignal) {
     // With the region reset, output at the bottom scrolls the whole screen:
     // the last row shows the shell's prompt again after a few lines.
     session.sendKeys({"seq 1 20", "Enter"});
-    const PaneView scrolled = session.waitFor([](const PaneView& v) { return v.row(rows) == "vt$"; });
+    const PaneView scrolled =
+        session.waitFor([](const PaneView& v) { return v.row(rows - 1) == "20" && v.row(rows) == "vt$"; });
     EXPECT_EQ(scrolled.row(rows), "vt$") << scrolled.describe();
     EXPECT_EQ(scrolled.row(rows - 1), "20") << scrolled.describe();
 }
