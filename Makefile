@@ -10,7 +10,7 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test test-cross bench bench-build run install package fuzz power-table clean
+.PHONY: all build program test test-cross test-emulators bench bench-build run install package fuzz power-table clean
 
 all: build
 
@@ -37,6 +37,11 @@ test: build
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTRELO_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# The editor's keys as real key events in real terminal emulators under Xvfb.
+test-emulators: build
+	$(DEPENDENCIES) emulators
+	tools/test-emulators build/vantrelo
 
 # The builds for aarch64 and armhf, every test of theirs but the terminal ones
 # under qemu-user, and their output compared byte for byte with this
