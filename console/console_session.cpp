@@ -1,5 +1,6 @@
 #include "console/console_session.h"
 
+#include <cstdlib>
 #include <string>
 
 #include <termios.h>
@@ -7,6 +8,7 @@
 
 #include "terminal/code_page_437.h"
 #include "terminal/terminal_guard.h"
+#include "terminal/terminal_keys.h"
 
 namespace vantrelo {
 
@@ -50,6 +52,8 @@ void ConsoleSession::start(std::string_view firstLine) {
         settings.eraseCharacter = terminal_.eraseCharacter();
         settings.utf8 = terminal_.utf8();
         settings.fromUnicode = codePage437FromUnicode;
+        settings.escapeTimeoutMilliseconds = escapeTimeoutFrom(std::getenv("ESCDELAY"));
+        settings.keys = keyTableOfTerminal();
         consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, settings);
         input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
     }

@@ -90,7 +90,10 @@ EditOutcome LineEditor::editLine(std::string_view prompt) {
             return {EditOutcome::Kind::endOfInput, {}};
         }
         if (pasting_ && event->kind == KeyEvent::Kind::character) {
-            if (event->code >= 0x20 && event->code != 0x7F) pasted_.push_back(static_cast<char>(event->code));
+            // One past the limit is enough to know that the paste is cut.
+            if (event->code >= 0x20 && event->code != 0x7F && pasted_.size() <= lineCapacity) {
+                pasted_.push_back(static_cast<char>(event->code));
+            }
             continue;
         }
         const Step step = stepFor(*event);

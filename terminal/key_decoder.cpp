@@ -1,12 +1,15 @@
-// The bytes of a key, as xterm and its descendants, VT220, rxvt, the Linux
-// console, tmux and screen send them:
+// The bytes of a key. Where the terminal's description gives key strings
+// (terminal_keys.h), they are matched first; the grammar below, as xterm and
+// its descendants, VT220, rxvt, st, the Linux console, tmux and screen send
+// keys, decodes whatever they do not list:
 //
-//   key      = ESC escaped | UTF-8 sequence (when the locale is UTF-8) | byte
+//   key      = ESC escaped | CSI csi | SS3 ss3 | UTF-8 sequence (when the locale is UTF-8) | byte
 //   escaped  = "[" csi | "O" ss3 | ESC ("[" csi | "O" ss3)   (Alt + that key)
 //            | ESC | TAB | alt-key | other byte | nothing
 //   csi      = "[" F        Linux console F1 … F5, F = A … E
 //            | [private] params [intermediates] final
 //   ss3      = {digit | ";"} final
+//   CSI, SS3 = the bytes 0x9B and 0x8F, the 8-bit forms of ESC [ and ESC O
 //   private  = one of "<=>?" (only terminal reports use it)
 //   params   = numbers separated by ";", each may be empty
 //   intermediates = bytes 0x20 … 0x2F;  final = a byte 0x40 … 0x7E
@@ -28,10 +31,12 @@
 //     CSI a b c d   rxvt's Shift + Up Down Right Left
 //     SS3 a b c d   rxvt's Ctrl + Up Down Right Left
 //     SS3 M j … y X   the application keypad: Enter, * + , - . / 0 … 9, =
+//     CSI P, CSI J, CSI 4 h (no other params)   st's Del, Ctrl+End, Ins
 //   final "~"      params n or n;m; "^" adds Ctrl, "$" adds Shift (rxvt)
 //     n = 1, 7 Home   2 Ins   3 Del   4, 8 End   5 PgUp   6 PgDn
 //         11 … 15 F1 … F5   17 … 21 F6 … F10   23 F11   24 F12
 //         25 26 28 29 31 32 33 34  Shift + F3 … F10 (rxvt, Linux console)
+//         200  a bracketed paste begins (see below)
 //   m = 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta), from 2 to 16.
 //
 // A key with exactly one of Shift, Ctrl and Alt becomes the scan code the
@@ -50,21 +55,50 @@
 // up to its final byte and dropped; it keeps nothing but a few numbers, so no
 // flood can grow the memory.
 //
-// Single bytes: the erase character and 0x08 are Backspace (8); 0x00 is
+// The terminal's key strings: a byte that begins one of them (and does not
+// begin a character: printable ASCII never does, nor in a UTF-8 locale a
+// UTF-8 lead byte, nor in another locale a byte from 0xA0 up) is matched
+// against them, each further byte awaited as in a sequence, for as long as a
+// longer string could still follow; the longest string matched gives its key
+// (or is dropped whole, for a key without one), and the bytes read past it
+// are decoded afresh. Where no string is matched, the bytes go to the grammar,
+// but a key string broken off part way, once two of its bytes are read, is
+// dropped whole: by a timeout, the break key or the end of the input always;
+// by another byte when the string does not begin with ESC, CSI or SS3 (those
+// the grammar reads on: ESC [ 2 ~ is Ins where ESC [ 2 2 4 z is the string).
+//
+// Single bytes: the erase character is Backspace (8), before any key string;
+// so is 0x08; DEL (0x7F) that is not the erase character is Del; 0x00 is
 // Ctrl+2 (extended 0x03); every other byte below 0x80 is the character of its
-// code. In a UTF-8 locale a byte from 0x80 up starts a UTF-8 character, which
-// becomes its code-page-437 code; a malformed sequence or a character without
-// a code is dropped. Otherwise such a byte is the character of that code. The
-// character 0xFD is dropped.
+// code. A byte
+// 0x80 … 0x9F outside a sequence is a C1 control in every locale (in UTF-8 it
+// cannot begin a character; the 8-bit locales in use, ISO 8859 and its kin,
+// keep these codes for the C1 controls): CSI and SS3 begin a sequence, the
+// others begin no key and are dropped. In a UTF-8 locale a byte from 0xA0 up
+// starts a UTF-8 character, which becomes its code-page-437 code; a malformed
+// sequence or a character without a code is dropped. Otherwise such a byte is
+// the character of that code. The character 0xFD is dropped. A meta key sent
+// as an 8-bit character (Alt+a as 0xE1, xterm's default) cannot be told from
+// the character typed, so it stays that character; Alt as an ESC prefix is
+// what the terminal is asked for at take-over.
+//
+// A bracketed paste: ESC [ 2 0 0 ~ gives pasteBegin; every byte after it up
+// to ESC [ 2 0 1 ~ (or CSI 2 0 1 ~) is a character event, decoded as a typed
+// character (UTF-8 to code page 437) or, for a control byte, the character of
+// its code; nothing else is decoded as a key. Then pasteEnd, which the end of
+// the input gives as well. Each byte becomes its event as it comes, so a paste
+// of any length takes no memory here.
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace vantrelo {
 namespace {
 
-constexpr int esc = 0x1B;
+constexpr int esc = 0x1B, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
 constexpr int maxSequenceLength = 32;
 constexpr int maxParameters = 4;
 constexpr int parameterLimit = 9999;
@@ -73,7 +107,7 @@ constexpr int emptyParameter = -1;
 constexpr unsigned shift = 1, alt = 2, ctrl = 4;
 
 // The keys a sequence names, before modifiers.
-enum Key : int { up, down, right, left, home, end, insert, del, pageUp, pageDown, tab, f1 };
+enum Key : int { up, down, right, left, home, end, insert, deleteKey, pageUp, pageDown, tab, f1 };
 // F1 … F12 are f1 + 0 … f1 + 11.
 
 bool isByte(int value) { return value >= 0; }
@@ -173,7 +207,7 @@ std::optional<NamedKey> keyOfNumber(int number) {
     switch (number) {
         case 1: case 7: return NamedKey{home, 0};
         case 2: return NamedKey{insert, 0};
-        case 3: return NamedKey{del, 0};
+        case 3: return NamedKey{deleteKey, 0};
         case 4: case 8: return NamedKey{end, 0};
         case 5: return NamedKey{pageUp, 0};
         case 6: return NamedKey{pageDown, 0};
@@ -252,6 +286,13 @@ std::optional<NamedKey> csiKey(const Parameters& parameters, int final) {
     if (parameters.count == 0) {
         if (final == 'Z') return NamedKey{tab, shift};
         if (final >= 'a' && final <= 'd') return NamedKey{up + (final - 'a'), shift};
+        // st in its normal keypad mode (xterm sends F1 as SS3 P)
+        if (final == 'P') return NamedKey{deleteKey, 0};
+        if (final == 'J') return NamedKey{end, ctrl};
+    }
+    if (final == 'h') {
+        if (parameters.count == 1 && parameters[0] == 4) return NamedKey{insert, 0};  // st's Ins
+        return std::nullopt;
     }
     const std::optional<int> key = keyOfLetter(final);
     const std::optional<unsigned> modifiers = letterModifiers(parameters);
@@ -267,7 +308,23 @@ std::optional<std::uint8_t> keypadCharacter(int final) {
     return std::nullopt;
 }
 
+bool isPasteBegin(const Parameters& parameters, int final) {
+    return final == '~' && parameters.count == 1 && !parameters.tooMany && parameters[0] == 200;
+}
+
 }  // namespace
+
+int escapeTimeoutFrom(const char* escDelay) {
+    constexpr int fallback = DecoderSettings::defaultEscapeTimeoutMilliseconds;
+    if (escDelay == nullptr || *escDelay == '\0') return fallback;
+    int value = 0;
+    for (const char* digit = escDelay; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return fallback;
+        value = value * 10 + (*digit - '0');
+        if (value > DecoderSettings::maxEscapeTimeoutMilliseconds) return fallback;
+    }
+    return value;
+}
 
 KeyDecoder::KeyDecoder(KeyByteSource& source, DecoderSettings settings) : source_(source), settings_(settings) {}
 
@@ -281,22 +338,29 @@ std::optional<KeyEvent> KeyDecoder::next(bool wait) {
         const int byte = readByte(wait ? -1 : 0);
         if (byte == KeyByteSource::breakSignal) return KeyEvent::breakKey();
         if (byte == KeyByteSource::terminalChanged) return KeyEvent::terminalChanged();
-        if (byte == KeyByteSource::endOfInput) return std::nullopt;
+        if (byte == KeyByteSource::endOfInput) {
+            if (!pasting_) return std::nullopt;
+            pasting_ = false;  // a paste cut off by the end of the input ends with it
+            return KeyEvent::pasteEnd();
+        }
         if (byte == KeyByteSource::noByte) {
             if (wait) continue;  // a wake-up without a byte: go on waiting
             return std::nullopt;
         }
-        decodeByte(static_cast<std::uint8_t>(byte));
+        if (pasting_) decodePasted(static_cast<std::uint8_t>(byte));
+        else decodeByte(static_cast<std::uint8_t>(byte));
     }
 }
 
-bool KeyDecoder::endOfInput() const { return sourceEnded_ && pending_.empty() && ready_.empty(); }
+bool KeyDecoder::endOfInput() const { return sourceEnded_ && pending_.empty() && ready_.empty() && !pasting_; }
 
 void KeyDecoder::pushBack(std::string_view bytes) {
     for (const char byte : bytes) pending_.push_back(static_cast<std::uint8_t>(byte));
 }
 
-bool KeyDecoder::hasPendingBytes() const { return !pending_.empty() || !ready_.empty(); }
+bool KeyDecoder::hasPendingBytes() const {
+    return !ready_.empty() || std::any_of(pending_.begin(), pending_.end(), isByte);
+}
 
 int KeyDecoder::readByte(int timeoutMilliseconds) {
     if (!pending_.empty()) {
@@ -312,7 +376,14 @@ int KeyDecoder::readByte(int timeoutMilliseconds) {
 
 int KeyDecoder::readInSequence() { return readByte(settings_.escapeTimeoutMilliseconds); }
 
-void KeyDecoder::unread(int byte) { pending_.push_front(static_cast<std::uint8_t>(byte)); }
+void KeyDecoder::unread(int byte) { pending_.push_front(byte); }
+
+// Gives back `bytes` and then `then`: a byte, or the timeout or break key
+// that ended a look-ahead (the end of the input is kept by readByte).
+void KeyDecoder::unread(std::string_view bytes, int then) {
+    if (isByte(then) || then == KeyByteSource::noByte || then == KeyByteSource::breakSignal) unread(then);
+    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte) unread(static_cast<std::uint8_t>(*byte));
+}
 
 void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
 
@@ -333,9 +404,87 @@ void KeyDecoder::brokeOffBy(int next) {
 }
 
 void KeyDecoder::decodeByte(std::uint8_t byte) {
+    if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(8));
+    const bool beginsCharacter =
+        (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? byte >= 0xC2 && byte <= 0xF4 : byte >= 0xA0);
+    if (settings_.keys && !beginsCharacter && settings_.keys->begins(byte) && decodeKeyString(byte)) return;
     if (byte == esc) return decodeEscape();
+    if (byte == csi8) return decodeCsi(false);
+    if (byte == ss3_8) return decodeSs3(false, true);
     if (byte == 0) return emit(KeyEvent::extended(scan::ctrl2));
-    if (byte == settings_.eraseCharacter || byte == 0x08) return emit(KeyEvent::character(8));
+    if (byte == 0x08) return emit(KeyEvent::character(8));
+    if (byte == del) return emit(KeyEvent::extended(scan::del));
+    if (byte < 0x80) return emit(KeyEvent::character(byte));
+    if (byte <= 0x9F) return;  // a C1 control that begins no key
+    if (settings_.utf8) return decodeUtf8(byte);
+    if (byte != 0xFD) emit(KeyEvent::character(byte));
+}
+
+// Matches the bytes from `first` on against the terminal's key strings.
+// False when none matched and the grammar is to decode them from `first` on
+// (the bytes after it given back).
+bool KeyDecoder::decodeKeyString(std::uint8_t first) {
+    const KeyTable& table = *settings_.keys;
+    std::string read(1, static_cast<char>(first));
+    KeyTable::Match match = table.find(read);
+    const KeyString* longest = match.exact;
+    std::size_t longestLength = 1;
+    int stop = KeyByteSource::noByte;
+    bool stoppedByByte = false, stoppedBySignal = false;
+    while (match.longer) {
+        stop = readInSequence();
+        if (!isByte(stop)) {
+            stoppedBySignal = true;
+            break;
+        }
+        read.push_back(static_cast<char>(stop));
+        match = table.find(read);
+        if (!match.exact && !match.longer) {
+            read.pop_back();
+            stoppedByByte = true;
+            break;
+        }
+        if (match.exact) {
+            longest = match.exact;
+            longestLength = read.size();
+        }
+    }
+    const int then = stoppedByByte || stoppedBySignal ? stop : KeyByteSource::endOfInput;  // endOfInput: nothing
+    if (longest != nullptr) {
+        unread(std::string_view(read).substr(longestLength), then);
+        if (longest->event) emit(*longest->event);
+        return true;
+    }
+    // No string matched: the look-ahead broke off.
+    const bool escapeLed = first == esc || first == csi8 || first == ss3_8;
+    const bool grammarReadsOn = read.size() == 1 || (escapeLed && stoppedByByte);
+    if (grammarReadsOn) {
+        unread(std::string_view(read).substr(1), then);
+        return false;
+    }
+    if (stoppedByByte) unread(stop);
+    else endedBy(stop);
+    return true;
+}
+
+void KeyDecoder::decodePasted(std::uint8_t byte) {
+    if (byte == esc || byte == csi8) {
+        // The end marker, or else the bytes read for it given back as pasted.
+        const std::string_view marker = byte == esc ? "[201~" : "201~";
+        std::string read;
+        for (const char expected : marker) {
+            const int next = readInSequence();
+            if (next != static_cast<unsigned char>(expected)) {
+                unread(read, next);
+                break;
+            }
+            read.push_back(expected);
+        }
+        if (read.size() == marker.size()) {
+            pasting_ = false;
+            return emit(KeyEvent::pasteEnd());
+        }
+    }
     if (byte < 0x80) return emit(KeyEvent::character(byte));
     if (settings_.utf8) return decodeUtf8(byte);
     if (byte != 0xFD) emit(KeyEvent::character(byte));
@@ -407,16 +556,21 @@ void KeyDecoder::decodeCsi(bool escapePrefixed) {
         }
     }
     if (malformed || privateMarker || intermediate) return;
+    if (!escapePrefixed && isPasteBegin(parameters, byte)) {
+        pasting_ = true;
+        return emit(KeyEvent::pasteBegin());
+    }
     if (const std::optional<NamedKey> named = csiKey(parameters, byte)) emitKey(named->key, named->modifiers | prefixModifiers);
 }
 
-void KeyDecoder::decodeSs3(bool escapePrefixed) {
+void KeyDecoder::decodeSs3(bool escapePrefixed, bool eightBit) {
     const unsigned prefixModifiers = escapePrefixed ? alt : 0;
     int byte = readInSequence();
     if (!isByte(byte) || !(isFinal(byte) || (byte >= '0' && byte <= '9') || byte == ';')) {
-        // ESC O with nothing of a sequence after it: Alt + Shift + O.
+        // ESC O with nothing of a sequence after it: Alt + Shift + O (a lone
+        // SS3 byte is nothing).
         if (escapePrefixed) emit(KeyEvent::character(esc));
-        emit(KeyEvent::extended(*altScanCode('O')));
+        if (!eightBit) emit(KeyEvent::extended(*altScanCode('O')));
         return brokeOffBy(byte);
     }
     Parameters parameters;

@@ -2,15 +2,18 @@
 //
 // Pure logic: the decoder pulls bytes from a KeyByteSource, which the terminal
 // layer feeds from read(2) and poll(2) and a test feeds from a script. The
-// sequences it knows are listed at the head of key_decoder.cpp.
+// sequences it knows are listed at the head of key_decoder.cpp; the key
+// strings of the terminal's own description (terminal_keys.h) come first.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "terminal/key_event.h"
+#include "terminal/key_table.h"
 
 namespace vantrelo {
 
@@ -38,11 +41,24 @@ struct DecoderSettings {
     bool utf8 = true;
     // How long to wait for each further byte of a sequence; after a lone ESC
     // this long, the ESC is the Esc key.
-    int escapeTimeoutMilliseconds = 50;
+    int escapeTimeoutMilliseconds = defaultEscapeTimeoutMilliseconds;
     // The code-page-437 code of a Unicode character, or none. nullptr: no
     // mapping, every non-ASCII character is dropped.
     std::optional<std::uint8_t> (*fromUnicode)(char32_t) = nullptr;
+    // The key strings of the terminal's description, matched before the
+    // built-in grammar; nullptr: the grammar alone.
+    std::shared_ptr<const KeyTable> keys;
+
+    // Long enough for a key's bytes that a slow or busy link (ssh at about
+    // 100 ms) delivers apart, short enough for a lone Esc to act at once.
+    static constexpr int defaultEscapeTimeoutMilliseconds = 200;
+    static constexpr int maxEscapeTimeoutMilliseconds = 10000;
 };
+
+// The escape timeout that the ESCDELAY environment variable asks for (as
+// curses programs read it): a whole number of milliseconds from 0 to 10000,
+// in decimal digits alone. Unset, empty or anything else: the default.
+int escapeTimeoutFrom(const char* escDelay);
 
 class KeyDecoder {
 public:
@@ -71,22 +87,29 @@ private:
     int readByte(int timeoutMilliseconds);
     int readInSequence();
     void unread(int byte);
+    void unread(std::string_view bytes, int then);
     void emit(KeyEvent event);
     void emitKey(int key, unsigned modifiers);
     void endedBy(int signal);
     void brokeOffBy(int next);
 
     void decodeByte(std::uint8_t byte);
+    bool decodeKeyString(std::uint8_t first);
+    void decodePasted(std::uint8_t byte);
     void decodeEscape();
     void decodeCsi(bool escapePrefixed);
-    void decodeSs3(bool escapePrefixed);
+    void decodeSs3(bool escapePrefixed, bool eightBit = false);
     void decodeUtf8(std::uint8_t lead);
 
     KeyByteSource& source_;
     DecoderSettings settings_;
-    std::deque<std::uint8_t> pending_;  // read ahead or given back, not yet decoded
-    std::deque<KeyEvent> ready_;        // decoded, not yet handed out
+    // Read ahead or given back, not yet decoded: bytes, and where a look-ahead
+    // ended by a timeout or the break key, that end (noByte, breakSignal), so
+    // that it is met again at the same place and not waited for twice.
+    std::deque<int> pending_;
+    std::deque<KeyEvent> ready_;  // decoded, not yet handed out
     bool sourceEnded_ = false;
+    bool pasting_ = false;  // inside a bracketed paste
 };
 
 }  // namespace vantrelo

@@ -1,135 +1,27 @@
 // The keyboard decoder: the bytes terminals send (from `infocmp -1 xterm rxvt
-// linux screen tmux` and xterm's modifier forms) and the keys they give. The
+// linux screen tmux st` and xterm's modifier forms) and the keys they give,
+// the 8-bit controls, bracketed pastes, the escape timeout and its ESCDELAY,
+// and the matching of a terminal's own key strings beside the grammar. The
 // byte source is a script of bytes, pauses and break keys; a pause passes
 // only as fast as the decoder waits, so no test sleeps.
 #include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <deque>
+#include <algorithm>
+#include <memory>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/key_script.h"
+
 namespace vantrelo {
-
-void PrintTo(const KeyEvent& event, std::ostream* out) {
-    char text[24];
-    if (event.kind == KeyEvent::Kind::breakKey) std::snprintf(text, sizeof text, "break");
-    else std::snprintf(text, sizeof text, "%s 0x%02X", event.kind == KeyEvent::Kind::extended ? "ext" : "chr", event.code);
-    *out << text;
-}
-
 namespace {
 
-KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
-KeyEvent ext(int code) { return KeyEvent::extended(static_cast<std::uint8_t>(code)); }
-const KeyEvent escKey = ch(27);
-const KeyEvent breakKey = KeyEvent::breakKey();
-using Keys = std::vector<KeyEvent>;
-
-// A step of a script: bytes, or a pause with no byte, or the break key.
-struct Step {
-    std::string bytes;
-    int pauseMilliseconds = 0;
-    bool breakSignal = false;
-    bool wakeUp = false;  // noByte however long the wait
-
-    template <std::size_t N>
-    Step(const char (&text)[N]) : bytes(text, N - 1) {}  // keeps a "\0"
-    Step(std::string text) : bytes(std::move(text)) {}
-};
-
-Step pause(int milliseconds) {
-    Step step("");
-    step.pauseMilliseconds = milliseconds;
-    return step;
-}
-
-Step wakeUp() {
-    Step step("");
-    step.wakeUp = true;
-    return step;
-}
-
-Step breakSignal() {
-    Step step("");
-    step.breakSignal = true;
-    return step;
-}
-
-class ScriptedSource : public KeyByteSource {
-public:
-    explicit ScriptedSource(const std::vector<Step>& script) {
-        for (const Step& step : script) {
-            if (step.breakSignal) items_.push_back({Item::breakSignal, 0});
-            if (step.wakeUp) items_.push_back({Item::wakeUp, 0});
-            if (step.pauseMilliseconds > 0) items_.push_back({Item::pause, step.pauseMilliseconds});
-            for (const char byte : step.bytes) items_.push_back({Item::byte, static_cast<unsigned char>(byte)});
-        }
-    }
-
-    int nextByte(int timeoutMilliseconds) override {
-        timeoutsAsked.push_back(timeoutMilliseconds);
-        while (!items_.empty()) {
-            Item& item = items_.front();
-            if (item.kind == Item::pause) {
-                // A pause that ends within the wait lets what follows it through.
-                if (timeoutMilliseconds < 0 || item.value <= timeoutMilliseconds) {
-                    items_.pop_front();
-                    continue;
-                }
-                item.value -= timeoutMilliseconds;
-                return noByte;
-            }
-            const Item taken = item;
-            items_.pop_front();
-            if (taken.kind == Item::wakeUp) return noByte;
-            return taken.kind == Item::byte ? taken.value : KeyByteSource::breakSignal;
-        }
-        return endOfInput;
-    }
-
-    std::vector<int> timeoutsAsked;
-
-private:
-    struct Item {
-        enum Kind { byte, pause, breakSignal, wakeUp } kind;
-        int value;
-    };
-    std::deque<Item> items_;
-};
-
-Keys decodeAll(const std::vector<Step>& script, DecoderSettings settings = {}) {
-    ScriptedSource source(script);
-    KeyDecoder decoder(source, settings);
-    Keys keys;
-    while (keys.size() < 100) {
-        const std::optional<KeyEvent> key = decoder.next(true);
-        if (!key) break;
-        keys.push_back(*key);
-    }
-    EXPECT_TRUE(decoder.endOfInput());
-    return keys;
-}
-
-// Bytes readable in a failure message.
-std::string visible(const std::string& bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char piece[8];
-        if (byte == 27) std::snprintf(piece, sizeof piece, "\\E");
-        else if (byte >= 0x20 && byte < 0x7F) std::snprintf(piece, sizeof piece, "%c", byte);
-        else std::snprintf(piece, sizeof piece, "\\x%02X", byte);
-        text += piece;
-    }
-    return text;
-}
+using namespace keyscript;
 
 struct KeyRow {
     std::string terminal;
@@ -179,6 +71,16 @@ std::vector<KeyRow> terminalKeyRows() {
         {"application keypad *", "\033Oj", ch('*')},
         {"application keypad Enter", "\033OM", ch(13)},
         {"application keypad =", "\033OX", ch('=')},
+        {"st Del, normal keypad mode", "\033[P", ext(scan::del)},
+        {"st Ins, normal keypad mode", "\033[4h", ext(scan::insert)},
+        {"st Ctrl+End", "\033[J", ext(scan::ctrlEnd)},
+        {"xterm-8bit kcuu1, normal mode", "\x9b" "A", ext(scan::up)},
+        {"xterm-8bit kcuu1", "\x8f" "A", ext(scan::up)},
+        {"xterm-8bit kf1", "\x8f" "P", ext(scan::f1)},
+        {"xterm-8bit kf5", "\x9b" "15~", ext(scan::f1 + 4)},
+        {"xterm-8bit kLFT5", "\x9b" "1;5D", ext(scan::ctrlLeft)},
+        {"xterm-8bit Ctrl+PgDn", "\x9b" "6;5~", ext(scan::ctrlPageDown)},
+        {"8-bit Linux console F1", "\x9b[A", ext(scan::f1)},
     };
 
     // F1 … F12 in each terminal's form, plain and with Shift, Ctrl or Alt.
@@ -266,7 +168,10 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033Oz", "\033[[Z", "\033[q",                     // unknown SS3, Linux, CSI final
         "\033[24;80R", "\033[24;5R", "\033[1;1R",          // cursor position reports
         "\033[?1;2c", "\033[<0;10;5M", "\033[4;2$y",       // device attributes, SGR mouse, mode report
-        "\033[I", "\033[O", "\033[200~",                   // focus in / out, bracketed paste
+        "\033[I", "\033[O", "\033[201~",                   // focus in / out, a paste's end without its start
+        "\033[M", "\033[L", "\033[K", "\033[2J", "\033[2K", "\033[4l",  // st: Ctrl+Del, Ctrl+Ins, Shift+End, Shift+Home, Shift+Del, Shift+Ins
+        "\033[0P", "\033[1J", "\033[3h", "\033[4;5h", "\033[?4h",   // not st's forms
+        "\x9b" "1;2D", "\x9b" "99~", "\x8f" "z",         // 8-bit CSI and SS3 without a key
         "\033[" + std::string(1000, '1') + "~",            // a flood of digits
         "\033[" + std::string(1000, ';') + "A",            // of parameters
         "\033O" + std::string(1000, '5') + "P",
@@ -340,15 +245,17 @@ TEST(KeyDecoder, SingleBytes) {
     const Row rows[] = {
         {"\x7f", plain, {ch(8)}},
         {"\b", plain, {ch(8)}},
-        {"\x7f", eraseIsBackspace, {ch(0x7F)}},
+        {"\x7f", eraseIsBackspace, {ext(scan::del)}},  // DEL that is not the erase character
         {"\b", eraseIsBackspace, {ch(8)}},
-        {"\x7f", noErase, {ch(0x7F)}},
+        {"\x7f", noErase, {ext(scan::del)}},
         {"\0", noErase, {ext(scan::ctrl2)}},
         {"\0", plain, {ext(scan::ctrl2)}},
         {"\r\n\t", plain, {ch(13), ch(10), ch(9)}},
         {"\x01\x1a\x1c", plain, {ch(1), ch(26), ch(28)}},
         {" A~", plain, {ch(' '), ch('A'), ch('~')}},
-        {"\x80\x82\xff", eightBit, {ch(0x80), ch(0x82), ch(0xFF)}},
+        {"\xa0\xe1\xff", eightBit, {ch(0xA0), ch(0xE1), ch(0xFF)}},
+        {"\x80\x82\x90\x9f", eightBit, {}},  // C1 controls without a key
+        {"\x80\x82\x90\x9f", plain, {}},
         {"\xfd", eightBit, {}},
         {"\xc3\xa9", eightBit, {ch(0xC3), ch(0xA9)}},
         {"\xc3\xa9", plain, {}},  // UTF-8 without a mapping
@@ -391,7 +298,7 @@ TEST(KeyDecoder, Utf8Characters) {
         {{"\xf4\x90\x80\x80"}, {}},                // beyond U+10FFFF
         {{"\xff"}, {}},
         {{"\xc3", pause(30), "\xa9"}, {ch(0x82)}},  // split across reads
-        {{"\xc3", pause(80), "\xa9"}, {}},          // broken off
+        {{"\xc3", pause(250), "\xa9"}, {}},         // broken off
         {{"\033\xc3\xa9"}, {escKey, ch(0x82)}},
     };
     for (const Row& row : rows) {
@@ -478,6 +385,217 @@ TEST(KeyDecoder, NextWithoutWaiting) {
         if (!row.key) {
             EXPECT_EQ(decoder.next(true), ch('a')) << row.what;
         }
+    }
+}
+
+TEST(KeyDecoder, EightBitControlsInEveryLocale) {
+    DecoderSettings utf8;
+    utf8.fromUnicode = testCodePage;
+    DecoderSettings eightBit;
+    eightBit.utf8 = false;
+    struct Row {
+        std::vector<Step> script;
+        Keys keys;
+    };
+    const Row rows[] = {
+        {{"\x9b" "D"}, {ext(scan::left)}},
+        {{"\x8f" "S"}, {ext(scan::f1 + 3)}},
+        {{"\x9b" "1;5C"}, {ext(scan::ctrlRight)}},
+        {{"\x9b" "24~"}, {ext(scan::f12)}},
+        {{"\x9b", pause(100), "A"}, {ext(scan::up)}},   // split within the timeout
+        {{"\x9b", pause(300), "A"}, {ch('A')}},          // broken off: a lone CSI is no key
+        {{"\x8f", pause(300)}, {}},                      // nor a lone SS3 (unlike ESC O)
+        {{"\x90" "P"}, {ch('P')}},                       // DCS begins no key
+        {{"\x9b" "1;\r"}, {ch(13)}},                     // broken by Enter
+        {{"\033\x9b" "A"}, {escKey, ext(scan::up)}},
+    };
+    for (const Row& row : rows) {
+        for (const DecoderSettings& settings : {utf8, eightBit}) {
+            std::vector<Step> script = row.script;
+            script.push_back("x");
+            Keys keys = row.keys;
+            keys.push_back(ch('x'));
+            EXPECT_EQ(decodeAll(script, settings), keys) << visible(row.script.front().bytes) << (settings.utf8 ? " UTF-8" : " 8-bit");
+        }
+    }
+    // Inside a UTF-8 character the same bytes are its continuation.
+    EXPECT_EQ(decodeAll({"\xc2\x9b" "A"}, utf8), (Keys{ch(0xFE), ch('A')}));
+}
+
+TEST(KeyDecoder, BracketedPaste) {
+    const KeyEvent begin = KeyEvent::pasteBegin(), end = KeyEvent::pasteEnd();
+    DecoderSettings utf8;
+    utf8.fromUnicode = testCodePage;
+    DecoderSettings eightBit;
+    eightBit.utf8 = false;
+    struct Row {
+        const char* what;
+        std::vector<Step> script;
+        Keys keys;
+        const DecoderSettings& settings;
+    };
+    const Row rows[] = {
+        {"a number and a line end", {"\033[200~12\r3\033[201~x"}, {begin, ch('1'), ch('2'), ch(13), ch('3'), end, ch('x')}, utf8},
+        {"controls are characters", {"\033[200~\t\x01\x03\x7f\x08\0\033[201~"},
+         {begin, ch(9), ch(1), ch(3), ch(0x7F), ch(8), ch(0), end}, utf8},
+        {"no key is decoded inside", {"\033[200~\033[A\033OP\033[201~"},
+         {begin, escKey, ch('['), ch('A'), escKey, ch('O'), ch('P'), end}, utf8},
+        {"an end marker that is none", {"\033[200~\033[201x\033[200~\033[201~"},
+         {begin, escKey, ch('['), ch('2'), ch('0'), ch('1'), ch('x'), escKey, ch('['), ch('2'), ch('0'), ch('0'), ch('~'), end}, utf8},
+        {"UTF-8 text", {"\033[200~\xc3\xa9\xe2\x96\x91\033[201~"}, {begin, ch(0x82), ch(0xB0), end}, utf8},
+        {"8-bit text", {"\033[200~\xe9\xfd\033[201~"}, {begin, ch(0xE9), end}, eightBit},
+        {"the 8-bit end marker", {"\033[200~a\x9b" "201~b"}, {begin, ch('a'), end, ch('b')}, utf8},
+        {"the end marker split within the timeout", {"\033[200~a\033[20", pause(150), "1~b"}, {begin, ch('a'), end, ch('b')}, utf8},
+        {"the end marker broken off by the timeout", {"\033[200~a\033[20", pause(300), "1~b"},
+         {begin, ch('a'), escKey, ch('['), ch('2'), ch('0'), ch('1'), ch('~'), ch('b'), end}, utf8},
+        {"cut by the end of the input", {"\033[200~ab"}, {begin, ch('a'), ch('b'), end}, utf8},
+        {"the break key inside", {"\033[200~a", breakSignal(), "b\033[201~"}, {begin, ch('a'), breakKey, ch('b'), end}, utf8},
+        {"two pastes", {"\033[200~a\033[201~\033[200~b\033[201~"}, {begin, ch('a'), end, begin, ch('b'), end}, utf8},
+        {"Alt + the paste's start is none", {"\033\033[200~x"}, {ch('x')}, utf8},
+    };
+    for (const Row& row : rows) EXPECT_EQ(decodeAll(row.script, row.settings), row.keys) << row.what;
+}
+
+// A paste of 10,000 digits, read from a source that makes its bytes as they
+// are asked for: each event is handed out as its byte comes.
+TEST(KeyDecoder, APasteOfAnyLengthIsHandedOutAsItComes) {
+    class LongPaste final : public KeyByteSource {
+    public:
+        int nextByte(int) override {
+            const std::string_view begin = "\033[200~", end = "\033[201~";
+            constexpr std::size_t digits = 10000;
+            const std::size_t at = read++;
+            if (at < begin.size()) return static_cast<unsigned char>(begin[at]);
+            if (at < begin.size() + digits) return '0' + static_cast<int>((at - begin.size()) % 10);
+            if (at < begin.size() + digits + end.size()) return static_cast<unsigned char>(end[at - begin.size() - digits]);
+            return endOfInput;
+        }
+        std::size_t read = 0;
+    } source;
+    KeyDecoder decoder(source, {});
+    std::size_t events = 0, digits = 0, readAhead = 0;
+    while (const std::optional<KeyEvent> event = decoder.next(true)) {
+        ++events;
+        if (event->kind == KeyEvent::Kind::character && event->code == '0' + digits % 10) ++digits;
+        readAhead = std::max(readAhead, source.read - events);
+    }
+    EXPECT_EQ(digits, 10000u);
+    EXPECT_EQ(events, 10002u);
+    EXPECT_LE(readAhead, 12u) << "the decoder read far ahead of what it handed out";
+}
+
+TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
+    const int fallback = DecoderSettings::defaultEscapeTimeoutMilliseconds;
+    const std::pair<const char*, int> rows[] = {
+        {nullptr, fallback}, {"", fallback},     {"0", 0},          {"25", 25},        {"007", 7},
+        {"10000", 10000},    {"10001", fallback}, {"99999999999999", fallback}, {"-5", fallback},
+        {"+5", fallback},    {" 5", fallback},    {"5 ", fallback}, {"5ms", fallback}, {"1e3", fallback},
+    };
+    for (const auto& [value, timeout] : rows) EXPECT_EQ(escapeTimeoutFrom(value), timeout) << (value ? value : "unset");
+    EXPECT_GE(fallback, 150) << "a key split by a link of about 100 ms would be broken";
+    EXPECT_LE(fallback, 300) << "a lone Esc would be sluggish";
+}
+
+// The default timeout: a key whose bytes a link of about 100 ms delivers
+// apart stays one key; a lone Esc acts after one wait.
+TEST(KeyDecoder, DefaultTimeoutKeepsAKeySplitByASlowLink) {
+    struct Row {
+        std::vector<Step> script;
+        Keys keys;
+    };
+    const Row rows[] = {
+        {{"\033", pause(80), "[D"}, {ext(scan::left)}},
+        {{"\033", pause(150), "[1;5D"}, {ext(scan::ctrlLeft)}},
+        {{"\033[1;", pause(190), "5D"}, {ext(scan::ctrlLeft)}},
+        {{"\033", pause(210), "a"}, {escKey, ch('a')}},
+        {{"\033[1;", pause(210), "5D"}, {ch('5'), ch('D')}},  // dropped whole; what comes later is typed
+    };
+    for (const Row& row : rows) EXPECT_EQ(decodeAll(row.script), row.keys) << visible(row.script.front().bytes);
+
+    ScriptedSource source({"\033", pause(1000), "a"});
+    KeyDecoder decoder(source, {});
+    EXPECT_EQ(decoder.next(true), escKey);
+    EXPECT_EQ(source.timeoutsAsked, (std::vector<int>{-1, DecoderSettings::defaultEscapeTimeoutMilliseconds}));
+}
+
+DecoderSettings withKeys(std::vector<KeyString> strings) {
+    DecoderSettings settings;
+    settings.fromUnicode = testCodePage;
+    settings.keys = std::make_shared<const KeyTable>(std::move(strings));
+    return settings;
+}
+
+TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
+    const DecoderSettings sunLike = withKeys({{"\033[224z", ext(scan::f1)},
+                                              {"\033[214z", ext(scan::home)},
+                                              {"\033Oc", ext(scan::f1 + 1)},  // ESC O c is F2 here, Ctrl+Right on rxvt
+                                              {"\033[218z", std::nullopt},
+                                              {"\033\x13\0331", ext(scan::shiftF1)}});
+    const DecoderSettings wyseLike = withKeys({{"\x01@\r", ext(scan::f1)}, {"\x01" "A\r", ext(scan::f1 + 1)}});
+    const DecoderSettings withShorter = withKeys({{"\x01", ext(scan::home)}, {"\x01@\r", ext(scan::f1)}});
+    const DecoderSettings pcLike = withKeys({{std::string("\0H", 2), ext(scan::up)}, {"\x08", ext(scan::left)},
+                                             {"\x7f", ext(scan::del)}, {"~\x0b", ext(scan::up)},
+                                             {"\xc3\xa9", ext(scan::up)}, {"\xff\xa1", ext(scan::up)}});
+    DecoderSettings pcLikeEightBit = pcLike;
+    pcLikeEightBit.utf8 = false;
+    struct Row {
+        const char* what;
+        const DecoderSettings& settings;
+        std::vector<Step> script;
+        Keys keys;
+    };
+    const Row rows[] = {
+        {"a key string", sunLike, {"\033[224z"}, {ext(scan::f1)}},
+        {"the entry wins over the grammar", sunLike, {"\033Oc"}, {ext(scan::f1 + 1)}},
+        {"a key without an event, dropped whole", sunLike, {"\033[218z"}, {}},
+        {"the grammar beside the entry", sunLike, {"\033[A\033OD\033[1;5C"}, {ext(scan::up), ext(scan::left), ext(scan::ctrlRight)}},
+        {"a grammar form that begins like a key string", sunLike, {"\033[2~\033[21~"}, {ext(scan::insert), ext(scan::f1 + 9)}},
+        {"a key string's start that the grammar drops", sunLike, {"\033[22x"}, {}},
+        {"Alt + a letter", sunLike, {"\033a"}, {ext(scan::altA)}},
+        {"a lone Esc", sunLike, {"\033", pause(300)}, {escKey}},
+        {"split within the timeout", sunLike, {"\033[2", pause(150), "24z"}, {ext(scan::f1)}},
+        {"broken off by the timeout", sunLike, {"\033[22", pause(300), "4z"}, {ch('4'), ch('z')}},
+        {"broken off by the break key", sunLike, {"\033[22", breakSignal(), "4z"}, {breakKey, ch('4'), ch('z')}},
+        {"ESC and a control, broken off", sunLike, {"\033\x13", pause(300)}, {}},
+        {"ESC O, broken off", sunLike, {"\033O", pause(300)}, {}},
+        {"three bytes of a string, broken off", sunLike, {"\033\x13\033", pause(300), "1"}, {ch('1')}},
+        {"a string led by a control", wyseLike, {"\x01" "A\r"}, {ext(scan::f1 + 1)}},
+        {"its first byte alone", wyseLike, {"\x01", pause(300)}, {ch(1)}},
+        {"its first byte, then a key", wyseLike, {"\x01" "x"}, {ch(1), ch('x')}},
+        {"two of its bytes, broken off by the timeout", wyseLike, {"\x01@", pause(300), "\r"}, {ch(13)}},
+        {"two of its bytes, broken off by a byte", wyseLike, {"\x01@x"}, {ch('x')}},
+        {"the longest match", withShorter, {"\x01@\r"}, {ext(scan::f1)}},
+        {"a shorter match", withShorter, {"\x01" "x"}, {ext(scan::home), ch('x')}},
+        {"a shorter match after the timeout", withShorter, {"\x01", pause(300), "@"}, {ext(scan::home), ch('@')}},
+        {"NUL and a scan code", pcLike, {std::string("\0H", 2)}, {ext(scan::up)}},
+        {"NUL alone", pcLike, {std::string("\0", 1), pause(300)}, {ext(scan::ctrl2)}},
+        {"a control byte as a key", pcLike, {"\x08"}, {ext(scan::left)}},
+        {"the erase character before any key string", pcLike, {"\x7f"}, {ch(8)}},
+        {"a printable byte begins no key string", pcLike, {"~\x0b"}, {ch('~'), ch(11)}},
+        {"nor a UTF-8 lead byte", pcLike, {"\xc3\xa9"}, {ch(0x82)}},
+        {"a byte that begins no UTF-8 character", pcLike, {"\xff\xa1"}, {ext(scan::up)}},
+        {"in an 8-bit locale a character", pcLikeEightBit, {"\xff\xa1"}, {ch(0xFF), ch(0xA1)}},
+    };
+    for (const Row& row : rows) {
+        std::vector<Step> script = row.script;
+        script.push_back("x");
+        Keys keys = row.keys;
+        keys.push_back(ch('x'));
+        EXPECT_EQ(decodeAll(script, row.settings), keys) << row.what;
+    }
+
+    EXPECT_EQ(decodeAll({"\033[22"}, sunLike), Keys{}) << "cut by the end of the input";
+    EXPECT_EQ(decodeAll({"\x01@"}, wyseLike), Keys{}) << "cut by the end of the input";
+
+    // Each further byte is awaited for the escape timeout, a lone Esc once.
+    for (const auto& [bytes, timeouts] : {std::pair<std::string, std::vector<int>>{"\033[224z", {-1, 77, 77, 77, 77, 77}},
+                                          {"\033", {-1, 77}}}) {
+        ScriptedSource source({bytes, pause(1000)});
+        DecoderSettings settings = sunLike;
+        settings.escapeTimeoutMilliseconds = 77;
+        KeyDecoder decoder(source, settings);
+        EXPECT_TRUE(decoder.next(true).has_value());
+        EXPECT_EQ(source.timeoutsAsked, timeouts) << visible(bytes);
     }
 }
 

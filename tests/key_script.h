@@ -1,0 +1,141 @@
+// Key decoder tests' scripts of bytes, pauses and break keys: a source that
+// gives them to the decoder, a pause passing only as fast as the decoder
+// waits, so that no test sleeps; and the events written readably.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terminal/key_decoder.h"
+
+namespace vantrelo {
+
+inline void PrintTo(const KeyEvent& event, std::ostream* out) {
+    char text[24];
+    switch (event.kind) {
+        case KeyEvent::Kind::breakKey: std::snprintf(text, sizeof text, "break"); break;
+        case KeyEvent::Kind::terminalChanged: std::snprintf(text, sizeof text, "changed"); break;
+        case KeyEvent::Kind::pasteBegin: std::snprintf(text, sizeof text, "paste{"); break;
+        case KeyEvent::Kind::pasteEnd: std::snprintf(text, sizeof text, "}paste"); break;
+        default:
+            std::snprintf(text, sizeof text, "%s 0x%02X", event.kind == KeyEvent::Kind::extended ? "ext" : "chr", event.code);
+    }
+    *out << text;
+}
+
+namespace keyscript {
+
+inline KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
+inline KeyEvent ext(int code) { return KeyEvent::extended(static_cast<std::uint8_t>(code)); }
+inline const KeyEvent escKey = ch(27);
+inline const KeyEvent breakKey = KeyEvent::breakKey();
+using Keys = std::vector<KeyEvent>;
+
+// A step of a script: bytes, or a pause with no byte, or the break key.
+struct Step {
+    std::string bytes;
+    int pauseMilliseconds = 0;
+    bool breakSignal = false;
+    bool wakeUp = false;  // noByte however long the wait
+
+    template <std::size_t N>
+    Step(const char (&text)[N]) : bytes(text, N - 1) {}  // keeps a "\0"
+    Step(std::string text) : bytes(std::move(text)) {}
+};
+
+inline Step pause(int milliseconds) {
+    Step step("");
+    step.pauseMilliseconds = milliseconds;
+    return step;
+}
+
+inline Step wakeUp() {
+    Step step("");
+    step.wakeUp = true;
+    return step;
+}
+
+inline Step breakSignal() {
+    Step step("");
+    step.breakSignal = true;
+    return step;
+}
+
+class ScriptedSource : public KeyByteSource {
+public:
+    explicit ScriptedSource(const std::vector<Step>& script) {
+        for (const Step& step : script) {
+            if (step.breakSignal) items_.push_back({Item::breakSignal, 0});
+            if (step.wakeUp) items_.push_back({Item::wakeUp, 0});
+            if (step.pauseMilliseconds > 0) items_.push_back({Item::pause, step.pauseMilliseconds});
+            for (const char byte : step.bytes) items_.push_back({Item::byte, static_cast<unsigned char>(byte)});
+        }
+    }
+
+    int nextByte(int timeoutMilliseconds) override {
+        timeoutsAsked.push_back(timeoutMilliseconds);
+        while (!items_.empty()) {
+            Item& item = items_.front();
+            if (item.kind == Item::pause) {
+                // A pause that ends within the wait lets what follows it through.
+                if (timeoutMilliseconds < 0 || item.value <= timeoutMilliseconds) {
+                    items_.pop_front();
+                    continue;
+                }
+                item.value -= timeoutMilliseconds;
+                return noByte;
+            }
+            const Item taken = item;
+            items_.pop_front();
+            if (taken.kind == Item::wakeUp) return noByte;
+            return taken.kind == Item::byte ? taken.value : KeyByteSource::breakSignal;
+        }
+        return endOfInput;
+    }
+
+    std::vector<int> timeoutsAsked;
+
+private:
+    struct Item {
+        enum Kind { byte, pause, breakSignal, wakeUp } kind;
+        int value;
+    };
+    std::deque<Item> items_;
+};
+
+inline Keys decodeAll(const std::vector<Step>& script, DecoderSettings settings = {}) {
+    ScriptedSource source(script);
+    KeyDecoder decoder(source, settings);
+    Keys keys;
+    while (keys.size() < 100) {
+        const std::optional<KeyEvent> key = decoder.next(true);
+        if (!key) break;
+        keys.push_back(*key);
+    }
+    EXPECT_TRUE(decoder.endOfInput());
+    return keys;
+}
+
+// Bytes readable in a failure message.
+inline std::string visible(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char piece[8];
+        if (byte == 27) std::snprintf(piece, sizeof piece, "\\E");
+        else if (byte >= 0x20 && byte < 0x7F) std::snprintf(piece, sizeof piece, "%c", byte);
+        else std::snprintf(piece, sizeof piece, "\\x%02X", byte);
+        text += piece;
+    }
+    return text;
+}
+
+}  // namespace keyscript
+}  // namespace vantrelo

@@ -1,0 +1,107 @@
+// The keys at a real terminal: the built program on a pseudo-terminal, its
+// first number typed with the keys of a terminal type as that terminal sends
+// them (its terminfo entry read at start), a key split across reads as a slow
+// link delivers it, ESCDELAY, a bracketed paste and the 8-bit CSI; the number
+// the program then shows in its echo line tells what the keys did.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_driver.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::Milliseconds;
+using testing::PtyDriver;
+using testing::PtyOptions;
+using namespace std::chrono_literals;
+
+// A step of the typing: bytes, or a pause that lets the pty run.
+struct Typed {
+    std::string bytes;
+    Milliseconds pause{0};
+};
+
+// The run's first number typed as `steps`, then b = c = 1: the echo line's
+// "a= …", or "Redo from start" when the line was refused.
+std::string firstNumber(const std::vector<std::string>& environment, const std::vector<Typed>& steps) {
+    PtyOptions options;
+    options.environment = environment;
+    PtyDriver run(options);
+    if (!run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; })) {
+        return "no prompt";
+    }
+    for (const Typed& step : steps) {
+        if (!step.bytes.empty() && !run.type(step.bytes)) return "keys not taken";
+        if (step.pause.count() > 0) run.keepGoing(step.pause);
+    }
+    const auto shows = [&](const std::string& text) { return testing::shownText(run.output()).find(text) != std::string::npos; };
+    if (!run.waitFor([&](const std::string&) { return shows("b? ") || shows("Redo from start"); })) return "no answer";
+    if (shows("Redo from start")) return "Redo from start";
+    if (!run.type("1\r1\r") || !run.waitForOutput("PRESS ANY KEY TO CONTINUE")) return "no end";
+    run.type("x");
+    run.waitForEnd();
+    const std::string shown = testing::shownText(run.output());
+    const std::size_t at = shown.find("a=");
+    return at == std::string::npos ? "no echo line" : shown.substr(at, shown.find("b=", at) - at);
+}
+
+const std::string utf8 = "LANG=C.UTF-8";
+
+TEST(KeysAtATerminal, TheTerminalsOwnKeyStrings) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> environment;
+        std::vector<Typed> steps;
+        const char* shown;
+    };
+    const Row rows[] = {
+        // sun's Home is CSI 2 1 4 z: the 1 then overwrites the 2.
+        {"sun Home", {"TERM=sun", utf8}, {{"23\033[214z1\r"}}, "a= 13  "},
+        {"the same bytes on xterm", {"TERM=xterm", utf8}, {{"23\033[214z1\r"}}, "a= 231  "},
+        // cons25's Ins is CSI L: the 2 is inserted at Home.
+        {"cons25 Home, Ins", {"TERM=cons25", utf8}, {{"13\033[H\033[L2\r"}}, "a= 213  "},
+        {"an unknown TERM: the grammar alone", {"TERM=no-such-terminal", utf8}, {{"12\033[D3\r"}}, "a= 13  "},
+        {"Left as 8-bit CSI", {"TERM=xterm", utf8}, {{"12\x9b" "D3\r"}}, "a= 13  "},
+    };
+    for (const Row& row : rows) EXPECT_EQ(firstNumber(row.environment, row.steps), row.shown) << row.what;
+}
+
+TEST(KeysAtATerminal, AKeySplitByASlowLink) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> environment;
+        const char* shown;
+    };
+    // Left as ESC, and its [D 80 ms later.
+    const std::vector<Typed> splitLeft = {{"12\033", 80ms}, {"[D3\r"}};
+    const Row rows[] = {
+        {"the default timeout", {"TERM=xterm", utf8}, "a= 13  "},
+        {"ESCDELAY above the pause", {"TERM=xterm", utf8, "ESCDELAY=150"}, "a= 13  "},
+        // The ESC alone is Esc, which erases the line; [D3 is then refused.
+        {"ESCDELAY below the pause", {"TERM=xterm", utf8, "ESCDELAY=25"}, "Redo from start"},
+        {"a bad ESCDELAY: the default", {"TERM=xterm", utf8, "ESCDELAY=25ms"}, "a= 13  "},
+    };
+    for (const Row& row : rows) EXPECT_EQ(firstNumber(row.environment, splitLeft), row.shown) << row.what;
+}
+
+TEST(KeysAtATerminal, APastedLineEndDoesNotAcceptTheLine) {
+    PtyOptions options;
+    options.environment = {"TERM=xterm", utf8};
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; }));
+    ASSERT_TRUE(run.type("\033[200~12\r9\033[201~"));
+    run.keepGoing(400ms);
+    EXPECT_EQ(testing::shownText(run.output()).find("b? "), std::string::npos) << "the pasted line end accepted the line";
+    ASSERT_TRUE(run.type("\r1\r1\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    EXPECT_NE(testing::shownText(run.output()).find("a= 129  b= 1"), std::string::npos) << testing::shownText(run.output());
+    run.type("x");
+    run.waitForEnd();
+}
+
+}  // namespace
+}  // namespace vantrelo
