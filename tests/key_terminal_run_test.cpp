@@ -5,6 +5,7 @@
 // the program then shows in its echo line tells what the keys did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -99,6 +100,29 @@ TEST(KeysAtATerminal, APastedLineEndDoesNotAcceptTheLine) {
     ASSERT_TRUE(run.type("\r1\r1\r"));
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
     EXPECT_NE(testing::shownText(run.output()).find("a= 129  b= 1"), std::string::npos) << testing::shownText(run.output());
+    run.type("x");
+    run.waitForEnd();
+}
+
+// A paste of 10,000 digits: the line takes its first 255, with one beep for
+// the whole paste, and the echo line shows the number they make: 18 digits
+// kept, dropped not rounded, and scaled as the parse does; the model of
+// tests/reference/calculator_definition.py gives 7.777777777777777D+254.
+TEST(KeysAtATerminal, ALongPasteIsCutAtTheLimitWithOneBeep) {
+    PtyOptions options;
+    options.environment = {"TERM=xterm", utf8};
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; }));
+    const std::size_t mark = run.output().size();
+    ASSERT_TRUE(run.type("\033[200~" + std::string(10000, '7') + "\033[201~"));
+    ASSERT_TRUE(run.waitForOutput(std::string(20, '7'), mark));
+    run.keepGoing(200ms);
+    ASSERT_TRUE(run.type("\r1\r1\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    const std::string typed = run.output().substr(mark, run.output().find("b? ", mark) - mark);
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), '\a'), 1) << "one beep for the whole paste";
+    EXPECT_NE(testing::shownText(run.output()).find("a= 7.777777777777777D+254  b= 1"), std::string::npos)
+        << testing::shownText(run.output());
     run.type("x");
     run.waitForEnd();
 }
