@@ -10,7 +10,7 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test test-cross test-emulators bench bench-build run install package fuzz power-table clean
+.PHONY: all build program test test-cross test-emulators bench bench-build run install package fuzz power-table elementary-tables clean
 
 all: build
 
@@ -90,6 +90,13 @@ power-table:
 	cmake --build build-run --target make_power_of_ten_table make_wide_power_of_ten_table
 	./build-run/make_power_of_ten_table > number/power_of_ten_table.inc
 	./build-run/make_wide_power_of_ten_table > number/wide_power_of_ten_table.inc
+
+# The constants and tables of the elementary functions, from exact integer arithmetic.
+elementary-tables:
+	$(DEPENDENCIES) program
+	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-run --target make_elementary_tables
+	./build-run/number/make_elementary_tables > number/elementary_tables.inc
 
 clean:
 	rm -rf build build-run build-sanitize build-bench build-fuzz build-package build-cross-*
