@@ -19,6 +19,7 @@
 
 #include "calc/complex_power.h"
 #include "long_double_complex_power.h"
+#include "fastest_reporter.h"
 
 namespace {
 
@@ -104,28 +105,6 @@ std::size_t agreeingInputs() {
     return agreeing;
 }
 
-// The console output, keeping the fastest CPU time per evaluation of each benchmark.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("items_per_second");
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || rate == run.counters.end()) continue;
-            const double nanoseconds = 1e9 / rate->second.value;
-            const std::string& name = run.run_name.function_name;
-            auto entry = std::find_if(nanosecondsPerEvaluation.begin(), nanosecondsPerEvaluation.end(),
-                                      [&](const auto& recorded) { return recorded.first == name; });
-            if (entry == nanosecondsPerEvaluation.end()) nanosecondsPerEvaluation.emplace_back(name, nanoseconds);
-            else if (nanoseconds < entry->second) entry->second = nanoseconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::vector<std::pair<std::string, double>> nanosecondsPerEvaluation;  // in the order run
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,12 +112,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const std::size_t agreeing = agreeingInputs();  // also makes the inputs before any timing
 
-    RecordingReporter reporter;
+    FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\nCPU time per evaluation (%zu inputs):\n", inputs().size());
-    const auto& times = reporter.nanosecondsPerEvaluation;
+    const auto& times = reporter.nanosecondsPerItem;
     for (const auto& [name, nanoseconds] : times) std::printf("  %-26s %8.1f ns\n", name.c_str(), nanoseconds);
     const auto timeOf = [&](const char* name) {
         return std::find_if(times.begin(), times.end(), [&](const auto& recorded) { return recorded.first == name; });

@@ -25,6 +25,7 @@
 
 #include "number/number_parse.h"
 #include "number/number_text.h"
+#include "fastest_reporter.h"
 
 namespace {
 
@@ -167,30 +168,8 @@ BENCHMARK(BM_parseNumberItem)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fromChars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_strtod)->Unit(benchmark::kMicrosecond);
 
-// The console output, keeping the fastest CPU time per number of each benchmark.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    RecordingReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("items_per_second");
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || rate == run.counters.end()) continue;
-            const double nanoseconds = 1e9 / rate->second.value;
-            const std::string& name = run.run_name.function_name;
-            auto entry = std::find_if(nanosecondsPerNumber.begin(), nanosecondsPerNumber.end(),
-                                      [&](const auto& recorded) { return recorded.first == name; });
-            if (entry == nanosecondsPerNumber.end()) nanosecondsPerNumber.emplace_back(name, nanoseconds);
-            else if (nanoseconds < entry->second) entry->second = nanoseconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::vector<std::pair<std::string, double>> nanosecondsPerNumber;  // in the order run
-};
-
-void printRatio(const RecordingReporter& reporter, const char* ours, const char* reference, double goal) {
-    const auto& times = reporter.nanosecondsPerNumber;
+void printRatio(const FastestReporter& reporter, const char* ours, const char* reference, double goal) {
+    const auto& times = reporter.nanosecondsPerItem;
     const auto timeOf = [&](const char* name) {
         return std::find_if(times.begin(), times.end(), [&](const auto& recorded) { return recorded.first == name; });
     };
@@ -208,12 +187,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     numberSet();  // made and checked before any timing
 
-    RecordingReporter reporter;
+    FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\nCPU time per number:\n");
-    for (const auto& [name, nanoseconds] : reporter.nanosecondsPerNumber) {
+    for (const auto& [name, nanoseconds] : reporter.nanosecondsPerItem) {
         std::printf("  %-20s %8.2f ns\n", name.c_str(), nanoseconds);
     }
     printRatio(reporter, "BM_numberText", "BM_toCharsShortest", 0.5);
