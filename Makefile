@@ -50,10 +50,12 @@ test-cross:
 	$(DEPENDENCIES) cross
 	tools/test-cross
 
-# The conversion benchmarks and the start-up beside /bin/true, in a Release
+# The conversion benchmarks, the evaluation of the complex power beside the
+# long-double one it replaced, and the start-up beside /bin/true, in a Release
 # build. The conversions' ratios take the fastest of the repetitions.
 bench: bench-build
 	./build-bench/bench/conversion_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
+	./build-bench/bench/complex_power_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
 	./build-bench/bench/start_up_bench
 
 bench-build:
