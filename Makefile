@@ -85,20 +85,21 @@ fuzz:
 	./build-fuzz/tests/fuzz/parse_number_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=255 \
 		build-fuzz/corpus tests/fuzz/seeds
 
-# The two tables of powers of ten, from exact integer arithmetic.
+# The two tables of powers of ten (the scaling factors and the 128-bit powers
+# of the fast paths), from exact integer arithmetic.
 power-table:
 	$(DEPENDENCIES) program
 	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-run --target make_power_of_ten_table make_wide_power_of_ten_table
-	./build-run/make_power_of_ten_table > number/power_of_ten_table.inc
-	./build-run/make_wide_power_of_ten_table > number/wide_power_of_ten_table.inc
+	./build-run/make_power_of_ten_table > decimal/power_of_ten_table.inc
+	./build-run/make_wide_power_of_ten_table > decimal/wide_power_of_ten_table.inc
 
 # The constants and tables of the elementary functions, from exact integer arithmetic.
 elementary-tables:
 	$(DEPENDENCIES) program
 	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-run --target make_elementary_tables
-	./build-run/number/make_elementary_tables > number/elementary_tables.inc
+	./build-run/real/make_elementary_tables > real/elementary_tables.inc
 
 clean:
 	rm -rf build build-run build-sanitize build-bench build-fuzz build-package build-cross-*

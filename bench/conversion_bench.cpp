@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "number/number_parse.h"
-#include "number/number_text.h"
+#include "decimal/number_parse.h"
+#include "decimal/number_text.h"
 #include "fastest_reporter.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cfenv>
 #include <cstdint>
 
-#include "number/elementary_functions.h"
-#include "number/elementary_tables.h"
-#include "number/extended_real.h"
-#include "number/ieee_double_arithmetic.h"
+#include "real/elementary_functions.h"
+#include "real/elementary_tables.h"
+#include "real/extended_real.h"
+#include "real/ieee_double_arithmetic.h"
 
 namespace vantrelo {
 namespace {

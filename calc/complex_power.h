@@ -8,18 +8,18 @@
 //     rounded magnitude exceeds the largest double is an overflow (error 6)
 //     where a step can overflow, as named below.
 //   - The intermediates have a 64-bit significand and the exponent range of
-//     the 80-bit extended format (number/extended_real.h). Every arithmetic
+//     the 80-bit extended format (real/extended_real.h). Every arithmetic
 //     operation between them gives its exact result rounded once to that
 //     format, to nearest with ties to even.
 //   - Every elementary function (ln, log2, 2^x, sine, cosine, arctangent)
 //     gives its exact value rounded once to that format, to nearest with ties
-//     to even (number/elementary_functions.h).
+//     to even (real/elementary_functions.h).
 //   - The constants π and π × log2 e are their exact values rounded to 64
 //     bits; the doubles pi and half pi of the quadrant steps are the doubles
 //     nearest to π and π/2.
 //   - The quadrant steps are double additions and comparisons, each an IEEE
 //     double operation (the build refuses a target whose doubles are
-//     evaluated more widely, number/ieee_double_arithmetic.h).
+//     evaluated more widely, real/ieee_double_arithmetic.h).
 //
 // The steps, in order; the first failure ends the evaluation:
 //

@@ -1,9 +1,9 @@
-# The folders are layers, bottom to top: number, terminal, console, calc, app.
-# A layer may include its own headers and those of the layers below it, and
-# nothing else. Each layer's include root in the build tree holds links to
-# exactly those folders, so an #include "console/…" from the terminal layer
-# (or from number/, which sees only itself) is not found and fails the build.
-set(VANTRELO_LAYERS number terminal console calc app)
+# The folders are layers, bottom to top: real, decimal, terminal, console,
+# calc, app. A layer may include its own headers and those of the layers below
+# it, and nothing else. Each layer's include root in the build tree holds links
+# to exactly those folders, so an #include "console/…" from the terminal layer
+# (or from real/, which sees only itself) is not found and fails the build.
+set(VANTRELO_LAYERS real decimal terminal console calc app)
 
 # vantrelo_include_root(NAME OUT_VARIABLE FOLDER …): a directory holding links
 # to the named source folders, for an include path that admits only them.

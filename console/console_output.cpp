@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "number/number_text.h"
+#include "decimal/number_text.h"
 
 namespace vantrelo {
 

@@ -20,7 +20,7 @@
 #include "console/line_editor.h"
 #include "console/error_numbers.h"
 #include "console/failure_place.h"
-#include "number/number_parse.h"
+#include "decimal/number_parse.h"
 
 namespace vantrelo {
 

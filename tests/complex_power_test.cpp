@@ -12,7 +12,7 @@
 #include <string>
 
 #include "calc/complex_power.h"
-#include "number/number_text.h"
+#include "decimal/number_text.h"
 
 namespace vantrelo {
 namespace {

@@ -17,10 +17,10 @@
 #include <random>
 #include <string>
 
-#include "number/decimal_to_double.h"
-#include "number/number_parse.h"
-#include "number/number_text.h"
-#include "number/power_of_ten.h"
+#include "decimal/decimal_to_double.h"
+#include "decimal/number_parse.h"
+#include "decimal/number_text.h"
+#include "decimal/power_of_ten.h"
 #include "tests/support/sanitized.h"
 
 namespace vantrelo {
@@ -130,7 +130,7 @@ TEST(NumberTextFastPath, LeavesExactHalvesOfTheSixteenthDigitToTheReference) {
 
 // --- The layout of the number text ---------------------------------------------
 
-// The text by the rules of number/number_text.h, from the 16 digits.
+// The text by the rules of decimal/number_text.h, from the 16 digits.
 std::string textByTheRules(double value) {
     const SixteenDigits sixteen = sixteenDigits(value);
     std::string digits = std::to_string(sixteen.digits);

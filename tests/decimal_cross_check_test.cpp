@@ -18,8 +18,8 @@
 #include "tests/support/sanitized.h"
 #include "tests/support/x87_reference.h"
 
-#include "number/number_parse.h"
-#include "number/power_of_ten.h"
+#include "decimal/number_parse.h"
+#include "decimal/power_of_ten.h"
 
 namespace vantrelo {
 namespace {

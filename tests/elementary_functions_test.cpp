@@ -1,7 +1,7 @@
 // The elementary functions of the 80-bit arithmetic: their exact cases, a
 // few values known from outside (published expansions of the constants,
-// mpmath), the decision of the fast evaluation, the fall-back to the wide
-// evaluation, and the enclosures of the wide evaluation. Every function is
+// mpmath), the decision of the fast evaluation, the fall-back to the enclosure
+// evaluation, and the enclosures of the enclosure evaluation. Every function is
 // checked on hundreds of thousands of arguments against mpmath by
 // tests/reference/check_elementary_functions.py.
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "number/elementary_evaluations.h"
-#include "number/elementary_functions.h"
-#include "number/enclosure.h"
+#include "real/elementary_evaluations.h"
+#include "real/elementary_functions.h"
+#include "real/enclosure.h"
 
 namespace vantrelo {
 namespace {
@@ -133,14 +133,14 @@ TEST(FastDecision, RoundsOnlyWhenTheWholeIntervalRoundsAlike) {
 }
 
 // An approximation far off, at a midpoint, must not decide: the result then
-// comes from the wide evaluation.
+// comes from the enclosure evaluation.
 std::optional<Approximation> farOffApproximation(const ExtendedReal&) {
     return Approximation{false, {0xC000000000000000u, top}, 0, 1};
 }
 std::optional<ExtendedReal> noExactCase(const ExtendedReal&) { return std::nullopt; }
 
-TEST(ElementaryFunctions, FallBackToTheWideEvaluationWhenTheFastOneIsUndecided) {
-    const ElementaryEvaluation undecided{"ln", noExactCase, farOffApproximation, wideNaturalLogarithm};
+TEST(ElementaryFunctions, FallBackToTheEnclosuresWhenTheFastOneIsUndecided) {
+    const ElementaryEvaluation undecided{"ln", noExactCase, farOffApproximation, enclosedNaturalLogarithm};
     EXPECT_IDENTICAL(correctlyRounded(undecided, extendedRealFromInteger(2)), value(false, 0xB17217F7D1CF79ACu, -1));
     // Beside 1 the fast evaluation of ln leaves some undecided by itself:
     // ln(1 − 2^−63) = −(2^−63 + 2^−127 + 2^−189 × 8/3 + …), just beyond the
@@ -156,7 +156,7 @@ TEST(ElementaryFunctions, FallBackToTheWideEvaluationWhenTheFastOneIsUndecided) 
 // radius matters: (x / y) × y encloses x, and π at 64 bits encloses the
 // published expansion C90FDAA22168C234C4C6628B80DC1CD1… × 2^−126.
 TEST(Enclosures, HoldTheExactValue) {
-    const WideArithmetic narrow(40);
+    const EnclosureArithmetic narrow(40);
     std::mt19937_64 random(0x5EED'E1C1);
     const auto encloses = [](const Enclosure& e, const ExtendedReal& x) {
         // x = n × 2^k, compared with (centre ± radius) × 2^exponent as integers.
@@ -171,15 +171,15 @@ TEST(Enclosures, HoldTheExactValue) {
     for (int i = 0; i < 2000; ++i) {
         const ExtendedReal x{(random() & 1) != 0, {random() | top, static_cast<std::int32_t>(random() % 200) - 100}};
         const ExtendedReal y{(random() & 1) != 0, {random() | top, static_cast<std::int32_t>(random() % 200) - 100}};
-        const Enclosure quotient = narrow.divide(WideArithmetic::exact(x), WideArithmetic::exact(y));
-        const Enclosure back = narrow.multiply(quotient, WideArithmetic::exact(y));
+        const Enclosure quotient = narrow.divide(EnclosureArithmetic::exact(x), EnclosureArithmetic::exact(y));
+        const Enclosure back = narrow.multiply(quotient, EnclosureArithmetic::exact(y));
         ASSERT_TRUE(encloses(back, x)) << describe(x) << " / " << describe(y);
         ASSERT_FALSE(back.radius.isZero());  // 40 bits cannot hold the quotient exactly
-        const Enclosure sum = narrow.subtract(narrow.add(WideArithmetic::exact(x), WideArithmetic::exact(y)),
-                                              WideArithmetic::exact(y));
+        const Enclosure sum = narrow.subtract(narrow.add(EnclosureArithmetic::exact(x), EnclosureArithmetic::exact(y)),
+                                              EnclosureArithmetic::exact(y));
         ASSERT_TRUE(encloses(sum, x)) << describe(x) << " + " << describe(y);
     }
-    const Enclosure pi = widePi(WideArithmetic(64));
+    const Enclosure pi = enclosedPi(EnclosureArithmetic(64));
     const BigNatural published = BigNatural::fromWords({0xC4C6628B80DC1CD1u, 0xC90FDAA22168C234u});  // × 2^−126
     const std::int64_t shift = pi.exponent + 126;
     ASSERT_GE(shift, 0);

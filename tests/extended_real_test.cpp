@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "number/extended_real.h"
-#include "number/long_division.h"
+#include "real/extended_real.h"
+#include "real/long_division.h"
 
 namespace vantrelo {
 namespace {

@@ -1,4 +1,4 @@
-// The 64-bit-significand arithmetic: the wide multiply, the rounded product
+// The 64-bit-significand arithmetic: the 128-bit product, the rounded product
 // (checked bit for bit against the x87 extended format where the compiler has
 // it), exact conversion from doubles and rounding back to doubles.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "number/extended.h"
+#include "real/extended.h"
 
 namespace vantrelo {
 namespace {
@@ -168,21 +168,6 @@ TEST(ExtendedFromDouble, IsExactForEveryKindOfDouble) {
         ASSERT_EQ(roundToDouble(x, false).value, value);
         ASSERT_EQ(x.significand & 0x7FF, 0u) << "a double has 53 significant bits at most";
     }
-}
-
-TEST(DigitBias, IsAddedExactlyAndScaled) {
-    // 0.5 + 922 × 2^−64: 10^16 times it is 5 × 10^15 + 0.4998…
-    EXPECT_EQ(wholePartOfProduct(addDigitBias({significandTopBit, -1}), 10'000'000'000'000'000u),
-              5'000'000'000'000'000u);
-    // 0.1 (nearest) + bias: 10^16 × 0.1000000000000000000013… + 0.4998 rounds down to 10^15.
-    EXPECT_EQ(wholePartOfProduct(addDigitBias(nearestToTenth), 10'000'000'000'000'000u), 1'000'000'000'000'000u);
-    // The largest fraction allowed: 1 − 923 × 2^−64, plus the bias, is 1 − 2^−64.
-    const Wide128 largest = addDigitBias({oneLessDigitBias.significand - 1, -1});
-    EXPECT_EQ(largest, (Wide128{~std::uint64_t{0}, 0}));
-    EXPECT_EQ(wholePartOfProduct(largest, 10'000'000'000'000'000u), 9'999'999'999'999'999u);
-    // A fraction from a lower binade keeps all its bits: 2^−4 + 2^−67 + bias.
-    const Wide128 small = addDigitBias({significandTopBit | 1, -4});
-    EXPECT_EQ(small, (Wide128{(std::uint64_t{1} << 60) + 922, std::uint64_t{1} << 61}));
 }
 
 }  // namespace

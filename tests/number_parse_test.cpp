@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/keyboard_input.h"
-#include "number/number_parse.h"
+#include "decimal/number_parse.h"
 
 namespace vantrelo {
 namespace {

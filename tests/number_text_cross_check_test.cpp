@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "number/number_text.h"
-#include "number/power_of_ten.h"
+#include "decimal/number_text.h"
+#include "decimal/power_of_ten.h"
 #include "tools/big_unsigned.h"
 #include "tests/support/sanitized.h"
 #include "tests/support/x87_reference.h"

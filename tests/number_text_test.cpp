@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "number/number_text.h"
+#include "decimal/number_text.h"
 
 namespace vantrelo {
 namespace {

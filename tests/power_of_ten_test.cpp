@@ -21,7 +21,8 @@
 #include <cstdio>
 #include <set>
 
-#include "number/power_of_ten.h"
+#include "decimal/power_of_ten.h"
+#include "decimal/wide_power_of_ten.h"
 #include "tools/big_unsigned.h"
 
 namespace vantrelo {
@@ -249,6 +250,15 @@ TEST(WidePowersOfTen, WrittenOutEntries) {
     for (const auto& row : expected) {
         EXPECT_EQ(widePowerOfTen(row.power), row.entry) << "10^" << row.power;
         EXPECT_TRUE(isRoundedDownTo128Bits(row.power, row.entry)) << "10^" << row.power;
+    }
+}
+
+// e = ⌊p × log2(10)⌋ is the e with 2^e ≤ 10^p < 2^(e + 1): for p ≥ 0, 10^p
+// has e + 1 bits; for p < 0, 10^m (m = −p, never a power of two) has −e bits.
+TEST(BinaryExponentOfPowerOfTen, IsTheFloorOfItsLogarithmOverTheWholeStatedRange) {
+    for (int power = -largestBinaryExponentPower; power <= largestBinaryExponentPower; ++power) {
+        const int bits = BigUnsigned::powerOfTen(power < 0 ? -power : power).bitLength();
+        ASSERT_EQ(binaryExponentOfPowerOfTen(power), power < 0 ? -bits : bits - 1) << "10^" << power;
     }
 }
 

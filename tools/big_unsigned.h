@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "number/extended.h"
+#include "real/extended.h"
 
 namespace vantrelo::testing {
 

@@ -1,4 +1,4 @@
-// Writes number/power_of_ten_table.inc: the extended values nearest to the
+// Writes decimal/power_of_ten_table.inc: the extended values nearest to the
 // powers of ten that scaling by octal digits uses, each derived by exact
 // integer arithmetic. Run through `make power-table`.
 #include <cinttypes>

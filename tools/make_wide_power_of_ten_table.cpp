@@ -1,9 +1,9 @@
-// Writes number/wide_power_of_ten_table.inc: the powers of ten 10^p for p from
+// Writes decimal/wide_power_of_ten_table.inc: the powers of ten 10^p for p from
 // −346 to 339 with 128-bit significands, rounded down, derived by exact integer
 // arithmetic:
 //   10^p = (significand + r) × 2^(e − 127),  0 ≤ r < 1,  2^127 ≤ significand < 2^128,
 // e = ⌊p × log2(10)⌋ being the binary exponent of 10^p. The range must match
-// smallestWidePower and largestWidePower in number/power_of_ten.h, which checks
+// smallestWidePower and largestWidePower in decimal/power_of_ten.h, which checks
 // the size of the table. Run through `make power-table`.
 #include <cinttypes>
 #include <cstdio>

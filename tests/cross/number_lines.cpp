@@ -19,8 +19,8 @@
 #include <random>
 #include <string>
 
-#include "number/number_parse.h"
-#include "number/number_text.h"
+#include "decimal/number_parse.h"
+#include "decimal/number_text.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string_view>
 
-#include "number/number_parse.h"
-#include "number/number_text.h"
+#include "decimal/number_parse.h"
+#include "decimal/number_text.h"
 
 namespace {
 

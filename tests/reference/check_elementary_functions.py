@@ -4,10 +4,10 @@ ties to even). Random arguments over each function's whole range and the hard
 cases (tests/reference/hard_cases.txt and the near-misses made here) are sent
 to the reference driver, which answers with the result and its parts; the
 check also holds the fast evaluation's approximation to its stated error
-bound, and the wide evaluation (asked for a share of the arguments, and for
+bound, and the enclosure evaluation (asked for a share of the arguments, and for
 every hard case) to the exact value.
 
-usage: check_elementary_functions.py DRIVER [FUNCTION …] [--count N] [--wide-every K]"""
+usage: check_elementary_functions.py DRIVER [FUNCTION …] [--count N] [--enclosed-every K]"""
 
 import argparse
 import os
@@ -162,7 +162,7 @@ def encloses(text, value):
 
 
 def check_enclosures(driver, function, arguments, precision):
-    """The wide evaluation at a low precision, where its radius matters: the
+    """The enclosure evaluation at a low precision, where its radius matters: the
     exact value must lie within it (the truncation bounds of its series and
     every rounding counted)."""
     requests = ["%s %s enclose %d" % (function, x, precision) for x in arguments]
@@ -176,16 +176,16 @@ def check_enclosures(driver, function, arguments, precision):
     return failures
 
 
-def check(driver, function, count, wide_every, rng):
+def check(driver, function, count, enclosed_every, rng):
     arguments = [(x, False) for x in random_arguments(function, rng, count)]
     arguments += [(x, True) for x in hard_cases(function)]
-    requests = ["%s %s%s" % (function, x, " wide" if hard or i % wide_every == 0 else "")
+    requests = ["%s %s%s" % (function, x, " enclosed" if hard or i % enclosed_every == 0 else "")
                 for i, (x, hard) in enumerate(arguments)]
     lines = run_driver(driver, requests)
     failures = []
-    equal = fast_given = decided = bound_held = wide_asked = wide_equal = exact_cases = 0
+    equal = fast_given = decided = bound_held = enclosed_asked = enclosed_equal = exact_cases = 0
     for (x, hard), request, line in zip(arguments, requests, lines):
-        result, exact, fast, decided_text, wide = line.split()
+        result, exact, fast, decided_text, enclosed = line.split()
         want, value = reference(function, x)
         got = Extended.parse(result)
         if got == want:
@@ -207,14 +207,14 @@ def check(driver, function, count, wide_every, rng):
             decided += 1
             if Extended.parse(decided_text) != want:
                 failures.append("%s: the fast evaluation decided %s, exact value rounded %s" % (request, decided_text, want))
-        if wide != "-":
-            wide_asked += 1
-            if Extended.parse(wide) == want:
-                wide_equal += 1
+        if enclosed != "-":
+            enclosed_asked += 1
+            if Extended.parse(enclosed) == want:
+                enclosed_equal += 1
             else:
-                failures.append("%s: the wide evaluation gave %s, exact value rounded %s" % (request, wide, want))
+                failures.append("%s: the enclosure evaluation gave %s, exact value rounded %s" % (request, enclosed, want))
     # The enclosures of arguments that are not exact cases (those never reach
-    # the wide evaluation).
+    # the enclosure evaluation).
     approximated_arguments = [x for (x, _), line in zip(arguments, lines) if line.split()[1] == "-"]
     nonzero = approximated_arguments[:ENCLOSURE_CHECKS]
     enclosure_failures = check_enclosures(driver, function, nonzero, ENCLOSURE_PRECISION)
@@ -222,10 +222,10 @@ def check(driver, function, count, wide_every, rng):
     total = len(arguments)
     approximated = total - exact_cases
     print("%-4s %7d arguments (%d hard), %7d equal to the exact value rounded; %d exact cases; "
-          "fast path decided %d of %d (%.6f%%), bound held %d of %d; wide evaluation %d of %d equal, "
+          "fast path decided %d of %d (%.6f%%), bound held %d of %d; enclosure evaluation %d of %d equal, "
           "its enclosures at %d bits held %d of %d"
           % (function, total, sum(1 for _, h in arguments if h), equal, exact_cases, decided, approximated,
-             100.0 * decided / max(1, approximated), bound_held, fast_given, wide_equal, wide_asked,
+             100.0 * decided / max(1, approximated), bound_held, fast_given, enclosed_equal, enclosed_asked,
              ENCLOSURE_PRECISION, len(nonzero) - len(enclosure_failures), len(nonzero)))
     for failure in failures[:10]:
         print("FAIL " + failure)
@@ -237,13 +237,13 @@ def main():
     parser.add_argument("driver")
     parser.add_argument("functions", nargs="*", default=ALL_FUNCTIONS)
     parser.add_argument("--count", type=int, default=20000)
-    parser.add_argument("--wide-every", type=int, default=50)
+    parser.add_argument("--enclosed-every", type=int, default=50)
     parser.add_argument("--seed", type=int, default=2026)
     options = parser.parse_args()
     ok = True
     for function in options.functions:
         rng = random.Random("%s-%d" % (function, options.seed))
-        ok = check(options.driver, function, options.count, options.wide_every, rng) and ok
+        ok = check(options.driver, function, options.count, options.enclosed_every, rng) and ok
     return 0 if ok else 1
 
 

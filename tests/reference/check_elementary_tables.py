@@ -1,5 +1,5 @@
 """The generated constants and tables of the fast evaluations
-(number/elementary_tables.inc) against mpmath: each entry must be its exact
+(real/elementary_tables.inc) against mpmath: each entry must be its exact
 value rounded as its comment says (to nearest, the bits of 2/π down), and the
 logarithm's reciprocals must follow their rule.
 

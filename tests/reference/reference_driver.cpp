@@ -1,15 +1,15 @@
 // Reads requests from standard input, one a line, and writes one result line
 // for each, for the reference checks in Python (exact fractions, mpmath):
 //   add|sub|mul|div A B    the rounded operation
-//   FUNCTION X [wide]      ln, log2, exp2, sin, cos or atan: the result, then
-//                          its parts (number/elementary_evaluations.h):
-//       RESULT EXACT FAST DECIDED WIDE
+//   FUNCTION X [enclosed]  ln, log2, exp2, sin, cos or atan: the result, then
+//                          its parts (real/elementary_evaluations.h):
+//       RESULT EXACT FAST DECIDED ENCLOSED
 //     EXACT the exact case's value, FAST the 128-bit approximation as
 //     SIGNIFICAND:EXPONENT:ERROR (±32 hexadecimal digits, ±S × 2^(E − 127),
-//     within ERROR units of S), DECIDED the value it decides, WIDE the wide
-//     evaluation's result (only when asked, as it is slow); "-" for each
+//     within ERROR units of S), DECIDED the value it decides, ENCLOSED the
+//     enclosure evaluation's result (only when asked, as it is slow); "-" for each
 //     part that does not apply.
-//   FUNCTION X enclose P   the wide evaluation's enclosure at precision P:
+//   FUNCTION X enclose P   the enclosure evaluation's enclosure at precision P:
 //       ±CENTRE:RADIUS:EXPONENT  (hexadecimal integers), the value within
 //       RADIUS × 2^EXPONENT of ±CENTRE × 2^EXPONENT
 // Values are written ±SSSSSSSSSSSSSSSS:E, the significand in hexadecimal and
@@ -20,8 +20,8 @@
 #include <iostream>
 #include <string>
 
-#include "number/elementary_evaluations.h"
-#include "number/extended_real.h"
+#include "real/elementary_evaluations.h"
+#include "real/extended_real.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::string approximationText(const vantrelo::Approximation& a) {
     return text;
 }
 
-std::string evaluated(const vantrelo::ElementaryEvaluation& evaluation, const ExtendedReal& x, bool wide) {
+std::string evaluated(const vantrelo::ElementaryEvaluation& evaluation, const ExtendedReal& x, bool enclosed) {
     std::string line = textOf(vantrelo::correctlyRounded(evaluation, x));
     const auto exact = evaluation.exactValue(x);
     line += ' ' + (exact ? textOf(*exact) : std::string("-"));
@@ -59,7 +59,7 @@ std::string evaluated(const vantrelo::ElementaryEvaluation& evaluation, const Ex
     line += ' ' + (fast ? approximationText(*fast) : std::string("-"));
     const auto decided = fast ? vantrelo::roundedIfDecided(*fast) : std::nullopt;
     line += ' ' + (decided ? textOf(*decided) : std::string("-"));
-    line += ' ' + (wide ? textOf(vantrelo::correctlyRoundedByWideEvaluation(evaluation.wide, x)) : std::string("-"));
+    line += ' ' + (enclosed ? textOf(vantrelo::correctlyRoundedByEnclosures(evaluation.enclosed, x)) : std::string("-"));
     return line;
 }
 
@@ -114,9 +114,9 @@ int main() {
                 std::fprintf(stderr, "bad request: %s\n", line.c_str());
                 return 2;
             }
-            result = enclosureText(evaluation->wide(vantrelo::WideArithmetic(precision), a));
+            result = enclosureText(evaluation->enclosed(vantrelo::EnclosureArithmetic(precision), a));
         } else if (const auto* evaluation = evaluationNamed(op)) {
-            result = evaluated(*evaluation, a, fields == 3 && std::strcmp(second, "wide") == 0);
+            result = evaluated(*evaluation, a, fields == 3 && std::strcmp(second, "enclosed") == 0);
         } else {
             std::fprintf(stderr, "unknown request: %s\n", line.c_str());
             return 2;

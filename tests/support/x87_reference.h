@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "number/power_of_ten.h"
+#include "decimal/power_of_ten.h"
 
 namespace vantrelo::testing {
 

@@ -1,0 +1,109 @@
+// The fast evaluation of 2^x in 128-bit fixed point, and its exact cases.
+//
+// Exact cases: 2^±0 = 1; 2^k for an integer k is 2^k itself, an infinity
+// above 2^16383 and 0 from 2^−16446 down (half the smallest subnormal, a
+// tie, goes to the even 0). Any x ≥ 16384 gives an infinity and any
+// x ≤ −16446 gives 0 likewise; so the fast evaluation sees −16446 < x < 16384.
+//
+// Reduction. x = k + f, k the nearest integer, |f| ≤ ½, exact in units of
+// 2^−128 (below 2^−65 in magnitude, f is rounded down to them: at most one
+// unit off). f = j/128 + g with j the nearest integer to 128 f, |g| ≤ 2^−8:
+//     2^x = 2^k × 2^(j/128) × e^y,  y = g × ln 2,  |y| < 2^−8.5,
+// 2^(j/128) from the table (to nearest in units of 2^−127: ½ unit).
+// y = ⌊|g| × ln 2⌋ in units of 2^−128, ln 2 itself rounded down to them: off by
+// less than |g| + 1 + ln 2 (for the rounded f) < 1.71 units, or 0.86 of 2^−127.
+//
+// The series. e^y = Σ_{n≥0} y^n/n!, taken to n = 11: the terms left out sum to
+// less than |y|^12/12! × 1/(1 − |y|/13) < 2^−131.2. Horner's rule in units of
+// 2^−127 with coefficients to nearest (½) and products rounded down (1), each
+// step's error multiplied by |y| on: within (½ + 1)/(1 − 2^−8.5) + 2^−4.2 < 1.56,
+// and y's error adds 0.86 × e^|y| < 0.87: P̂ within 2.43 units of 2^−127.
+//
+// The product R = ⌊T̂ × P̂ / 2^128⌋, in units of 2^−126, is off by at most
+//     T × 2.43/2 + P × ½/2 + 1 ≤ 1.4143 × 1.215 + 1.003 × 0.25 + 1 < 2.97,
+// and R ≥ 0.7 × 2^126, so the bound is at most 12 ulps of the result.
+#include <array>
+#include <cassert>
+
+#include "real/elementary_evaluations.h"
+#include "real/elementary_tables.h"
+
+namespace vantrelo {
+namespace {
+
+constexpr int seriesDegree = 11;
+// |y|^12/12! < 2^−130 for |y| < 2^−8.5: 8.5 × 12 + log2(12!) = 102 + 28.8 ≥ 130.
+static_assert(17 * (seriesDegree + 1) / 2 + 28 >= 130);
+
+constexpr std::array<Wide128, seriesDegree + 1> seriesCoefficients = [] {
+    std::array<Wide128, seriesDegree + 1> coefficients{};
+    for (int n = 0; n <= seriesDegree; ++n) coefficients[n] = reciprocalUnits127(factorial(n));
+    return coefficients;
+}();
+
+constexpr std::uint64_t productErrorUnits = 3;  // derived above, in units of 2^−126
+
+// From this power down 2^x rounds to 0 (at it, a tie with the smallest subnormal).
+constexpr std::int64_t largestZeroPower = smallestNormalExtendedExponent - 64;     // −16446
+
+}  // namespace
+
+std::optional<ExtendedReal> exactBinaryPower(const ExtendedReal& x) {
+    if (x.isZero()) return extendedRealFromInteger(1);
+    const std::int32_t e = x.exponent();
+    // x ≥ 16384, or x ≤ −32768: beyond the format either way.
+    if (e >= 15 || (e == 14 && !x.negative)) return x.negative ? ExtendedReal{} : extendedInfinity(false);
+    if (e < 0) return std::nullopt;
+    const int fractionBits = 63 - e;  // 49 to 63
+    const auto whole = static_cast<std::int64_t>(x.significand() >> fractionBits);
+    if (x.negative && whole >= -largestZeroPower) return ExtendedReal{};  // x ≤ −16446
+    if ((x.significand() << (64 - fractionBits)) != 0) return std::nullopt;
+    // An integer k from −16445 to 16383: 2^k exactly (below −16382 a subnormal).
+    return ExtendedReal{false, {significandTopBit, static_cast<std::int32_t>(x.negative ? -whole : whole)}};
+}
+
+std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
+    const std::int32_t e = x.exponent();
+    assert(!x.isZero() && e < 15);
+    // k and |f| in units of 2^−128; f's sign.
+    std::int64_t k = 0;
+    Wide128 f{0, 0};
+    bool fNegative = x.negative;
+    if (e >= -1) {
+        const int fractionBits = 63 - e;  // 49 to 64
+        const std::uint64_t whole = fractionBits == 64 ? 0 : x.significand() >> fractionBits;
+        const std::uint64_t fraction =
+            fractionBits == 64 ? x.significand() : x.significand() & ((std::uint64_t{1} << fractionBits) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+        const bool up = fraction >= half;
+        const std::uint64_t magnitude = up ? (fractionBits == 64 ? 0 - fraction : (half << 1) - fraction) : fraction;
+        k = static_cast<std::int64_t>(whole + (up ? 1 : 0));
+        if (x.negative) k = -k;
+        fNegative = x.negative != up;
+        f = shiftedLeft(Wide128{0, magnitude}, 128 - fractionBits);
+    } else if (e >= -65) {
+        f = shiftedLeft(Wide128{0, x.significand()}, e + 65);
+    } else {
+        f = shiftedRight(Wide128{0, x.significand()}, -65 - e);  // rounded down: at most one unit
+    }
+    // j = round(128 |f|), g = |f| − j/128 in units of 2^−128 (signed).
+    const std::uint64_t j = (f + Wide128{std::uint64_t{1} << 56, 0}).high >> 57;
+    const Wide128 step{j << 57, 0};
+    const bool gBelow = f < step;
+    const Wide128 g = gBelow ? step - f : f - step;
+    const bool gNegative = fNegative != gBelow;
+    assert(!(Wide128{std::uint64_t{1} << 56, 0} < g));  // |g| ≤ 2^−8
+
+    const Wide128 y = multiplyHigh(g, Wide128{ln2Units192.high, ln2Units192.middle});
+    Wide128 p = seriesCoefficients[seriesDegree];
+    for (int n = seriesDegree - 1; n >= 0; --n) {
+        const Wide128 product = multiplyHigh(y, p);
+        p = gNegative ? seriesCoefficients[n] - product : seriesCoefficients[n] + product;
+    }
+    const auto index = static_cast<std::size_t>(binaryPowerSteps / 2 + (fNegative ? -static_cast<std::int64_t>(j)
+                                                                                    : static_cast<std::int64_t>(j)));
+    const Wide128 r = multiplyHigh(binaryPowerTable[index], p);
+    return approximationOfFixed(false, r, static_cast<int>(126 - k), productErrorUnits);
+}
+
+}  // namespace vantrelo

@@ -1,0 +1,41 @@
+// The constants and tables of the fast evaluations of the elementary
+// functions, generated from enclosures of their exact values
+// (tools/make_elementary_tables.cpp; the layout in
+// real/elementary_table_layout.h), and the coefficients of their series,
+// which are rational and computed here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "real/elementary_table_layout.h"
+#include "real/extended.h"
+#include "real/fixed_point.h"
+#include "real/long_division.h"
+
+namespace vantrelo {
+
+#include "real/elementary_tables.inc"
+
+// 1/d in units of 2^−127, rounded to nearest (within half a unit): the
+// coefficients of the series. 1/1 is 2^127 exactly.
+constexpr Wide128 reciprocalUnits127(std::uint64_t d) {
+    // ⌊2^128 / d⌋, then halved with rounding.
+    const std::array<std::uint32_t, 5> twoTo128{0, 0, 0, 0, 1};
+    Wide128 quotient{0, 0};
+    if ((d >> 32) == 0) {
+        const auto division = divideFixed(twoTo128, std::array<std::uint32_t, 1>{static_cast<std::uint32_t>(d)});
+        quotient = {wordOfDigits(division.quotient, 1), wordOfDigits(division.quotient, 0)};
+        if (division.quotient[4] != 0) return {significandTopBit, 0};  // d = 1
+    } else {
+        const auto division = divideFixed(
+            twoTo128, std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(d >> 32)});
+        quotient = {wordOfDigits(division.quotient, 1), wordOfDigits(division.quotient, 0)};
+    }
+    const Wide128 halved = shiftedRight(quotient, 1);
+    return (quotient.low & 1) != 0 ? halved + Wide128{0, 1} : halved;
+}
+
+constexpr std::uint64_t factorial(int n) { return n <= 1 ? 1 : static_cast<std::uint64_t>(n) * factorial(n - 1); }
+
+}  // namespace vantrelo

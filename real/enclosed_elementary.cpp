@@ -1,0 +1,273 @@
+#include "real/enclosed_elementary.h"
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <map>
+
+namespace vantrelo {
+namespace {
+
+using W = EnclosureArithmetic;
+
+// The terms of a series are summed until they are this many bits below the
+// first one, beyond the working precision.
+constexpr int seriesGuardBits = 8;
+
+bool negligible(const EnclosureArithmetic& arithmetic, const Enclosure& term, std::int64_t firstMagnitude) {
+    return W::magnitudeBelowPowerOfTwo(term) < firstMagnitude - arithmetic.precision() - seriesGuardBits;
+}
+
+// The integer nearest to the centre of a (ties up), for |a| < 2^62.
+std::int64_t nearestIntegerOfCentre(const Enclosure& a) {
+    BigNatural magnitude;
+    if (a.exponent >= 0) {
+        magnitude = a.centre.shiftedLeft(a.exponent);
+    } else {
+        magnitude = (a.centre + BigNatural(1).shiftedLeft(-a.exponent - 1)).shiftedRight(-a.exponent);
+    }
+    assert(magnitude.bitLength() < 63);
+    const auto value = static_cast<std::int64_t>(magnitude.word(0));
+    return a.negative ? -value : value;
+}
+
+// atan(p/q) for 0 < p ≤ q, by Euler's series
+//     atan x = Σ_{n≥0} T_n,  T_0 = x / (1 + x²),  T_n = T_{n−1} × 2n/(2n+1) × x²/(1 + x²),
+// whose terms are positive and fall by a ratio below ρ = p²/(p² + q²) ≤ 1/2:
+// the terms from T_N on sum to at most T_N / (1 − ρ) ≤ 2·T_N.
+Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t p, std::uint32_t q) {
+    const std::uint32_t sumOfSquares = p * p + q * q;
+    Enclosure term = arithmetic.dividedBySmall(W::exactInteger(std::int64_t{p} * q), sumOfSquares);
+    const std::int64_t first = W::magnitudeBelowPowerOfTwo(term);
+    Enclosure sum;
+    for (std::uint32_t n = 1; !negligible(arithmetic, term, first); ++n) {
+        sum = arithmetic.add(sum, term);
+        term = arithmetic.dividedBySmall(arithmetic.timesSmall(term, 2 * n * p * p), (2 * n + 1) * sumOfSquares);
+    }
+    return arithmetic.widened(sum, arithmetic.timesSmall(term, 2));
+}
+
+// Σ_{k≥0} z^k / (2k + 1) for 0 ≤ z < 1/2. The terms from k = K on sum to at
+// most z^K / ((2K + 1)(1 − z)) ≤ z^K for K ≥ 1.
+Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
+    Enclosure power = W::exactInteger(1);
+    Enclosure sum;
+    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
+        sum = arithmetic.add(sum, arithmetic.dividedBySmall(power, 2 * k + 1));
+        power = arithmetic.multiply(power, z);
+    }
+    return arithmetic.widened(sum, power);
+}
+
+// Σ_{k≥0} (−z)^k / (2k + 1) for 0 ≤ z < 1: an alternating series of falling
+// terms, so the terms from k = K on sum to at most z^K / (2K + 1) ≤ z^K.
+Enclosure alternatingOddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
+    Enclosure power = W::exactInteger(1);
+    Enclosure sum;
+    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
+        const Enclosure term = arithmetic.dividedBySmall(power, 2 * k + 1);
+        sum = k % 2 == 0 ? arithmetic.add(sum, term) : arithmetic.subtract(sum, term);
+        power = arithmetic.multiply(power, z);
+    }
+    return arithmetic.widened(sum, power);
+}
+
+// atan u = u × Σ (−u²)^k / (2k + 1), for |u| < 1.
+Enclosure arctangentSeries(const EnclosureArithmetic& arithmetic, const Enclosure& u) {
+    return arithmetic.multiply(u, alternatingOddReciprocalSeries(arithmetic, arithmetic.multiply(u, u)));
+}
+
+// The significand of x as a value in [1/√2, √2) and the power of two beside it.
+struct ReducedLogarithmArgument {
+    Enclosure mantissa;
+    std::int64_t exponent;
+};
+
+ReducedLogarithmArgument reducedLogarithmArgument(const ExtendedReal& x) {
+    assert(!x.negative && !x.isZero() && !x.isInfinite());
+    // ⌊√2 × 2^63⌋; √2 is irrational, so a significand above it means a value above √2.
+    constexpr std::uint64_t sqrtTwoUnits = 0xB504F333F9DE6484u;
+    if (x.significand() > sqrtTwoUnits) return {W::exactScaled(false, x.significand(), -64), std::int64_t{x.exponent()} + 1};
+    return {W::exactScaled(false, x.significand(), -63), x.exponent()};
+}
+
+// ln m = 2 atanh s, s = (m − 1)/(m + 1), |s| ≤ 0.1716 for m in [1/√2, √2).
+Enclosure logarithmOfMantissa(const EnclosureArithmetic& arithmetic, const Enclosure& m) {
+    const Enclosure one = W::exactInteger(1);
+    const Enclosure s = arithmetic.divide(arithmetic.subtract(m, one), arithmetic.add(m, one));
+    return W::scaled(arithmetic.multiply(s, oddReciprocalSeries(arithmetic, arithmetic.multiply(s, s))), 1);
+}
+
+// e^y = Σ y^n / n!, for |y| < 1: the terms from n = N on sum to at most
+// |y|^N/N! × 1/(1 − |y|/(N + 1)) ≤ 2|y|^N/N!.
+Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosure& y) {
+    Enclosure term = W::exactInteger(1);
+    Enclosure sum;
+    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
+        sum = arithmetic.add(sum, term);
+        term = arithmetic.dividedBySmall(arithmetic.multiply(term, y), n);
+    }
+    return arithmetic.widened(sum, arithmetic.timesSmall(term, 2));
+}
+
+// r × Σ (−r²)^n/(2n + 1)! (sine) or Σ (−r²)^n/(2n)! (cosine), for |r| < 2:
+// the terms fall from the second on, so the terms left out sum to at most the
+// first of them.
+Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclosure& r, bool sine) {
+    const Enclosure square = arithmetic.multiply(r, r);
+    Enclosure term = W::exactInteger(1);
+    Enclosure sum;
+    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
+        sum = arithmetic.add(sum, term);
+        const std::uint32_t factor = sine ? (2 * n) * (2 * n + 1) : (2 * n - 1) * (2 * n);
+        term = W::negated(arithmetic.dividedBySmall(arithmetic.multiply(term, square), factor));
+    }
+    sum = arithmetic.widened(sum, term);
+    return sine ? arithmetic.multiply(r, sum) : sum;
+}
+
+// x = r + k × π/2 with r enclosed and |r| at most about π/4.
+struct ReducedAngle {
+    Enclosure r;
+    std::int64_t quarterTurns;
+};
+
+ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
+    if (x.exponent() < -1) return {W::exact(x), 0};  // |x| < 1/2
+    assert(x.exponent() < 62);
+    // k × π/2 must be known to the working precision below the units of r:
+    // about 64 + exponent bits more.
+    const EnclosureArithmetic reduction(arithmetic.precision() + 64 + x.exponent());
+    const Enclosure halfPi = W::scaled(enclosedPi(reduction), -1);
+    const std::int64_t k = nearestIntegerOfCentre(EnclosureArithmetic(96).divide(W::exact(x), halfPi));
+    const Enclosure r = reduction.subtract(W::exact(x), reduction.multiply(W::exactInteger(k), halfPi));
+    return {r, k};
+}
+
+Enclosure sineOrCosine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x, bool sine) {
+    const ReducedAngle reduced = reducedAngle(arithmetic, x);
+    // sin(r + kπ/2) and cos(r + kπ/2) by k modulo 4 (two's complement keeps
+    // the residue right for a negative k).
+    const unsigned quadrant = static_cast<unsigned>(reduced.quarterTurns) & 3u;
+    const bool useSine = sine ? quadrant % 2 == 0 : quadrant % 2 == 1;
+    const bool negate = sine ? quadrant >= 2 : (quadrant == 1 || quadrant == 2);
+    const Enclosure value = sineOrCosineSeries(arithmetic, reduced.r, useSine);
+    return negate ? W::negated(value) : value;
+}
+
+// A constant at the precision asked, computed once per precision and thread.
+template <Enclosure (*compute)(const EnclosureArithmetic&)>
+const Enclosure& remembered(const EnclosureArithmetic& arithmetic) {
+    thread_local std::map<int, Enclosure> known;
+    auto found = known.find(arithmetic.precision());
+    if (found == known.end()) found = known.emplace(arithmetic.precision(), compute(arithmetic)).first;
+    return found->second;
+}
+
+Enclosure computePi(const EnclosureArithmetic& arithmetic) {
+    // π = 16 atan(1/5) − 4 atan(1/239) (Machin).
+    const Enclosure first = arithmetic.timesSmall(arctangentOfRatio(arithmetic, 1, 5), 16);
+    return arithmetic.subtract(first, arithmetic.timesSmall(arctangentOfRatio(arithmetic, 1, 239), 4));
+}
+
+Enclosure computeLn2(const EnclosureArithmetic& arithmetic) {
+    // ln 2 = 2 atanh(1/3) = (2/3) Σ (1/9)^k / (2k + 1).
+    const Enclosure ninth = arithmetic.dividedBySmall(W::exactInteger(1), 9);
+    return arithmetic.dividedBySmall(arithmetic.timesSmall(oddReciprocalSeries(arithmetic, ninth), 2), 3);
+}
+
+// atan(j/8) for j from 1 to 7, computed once per precision and thread.
+const Enclosure& arctangentOfEighths(const EnclosureArithmetic& arithmetic, std::uint32_t j) {
+    assert(j >= 1 && j <= 7);
+    thread_local std::map<int, std::array<Enclosure, 7>> known;
+    auto found = known.find(arithmetic.precision());
+    if (found == known.end()) {
+        std::array<Enclosure, 7> values;
+        for (std::uint32_t i = 1; i <= 7; ++i) values[i - 1] = arctangentOfRatio(arithmetic, i, 8);
+        found = known.emplace(arithmetic.precision(), std::move(values)).first;
+    }
+    return found->second[j - 1];
+}
+
+}  // namespace
+
+Enclosure enclosedPi(const EnclosureArithmetic& arithmetic) { return remembered<computePi>(arithmetic); }
+
+Enclosure enclosedLn2(const EnclosureArithmetic& arithmetic) { return remembered<computeLn2>(arithmetic); }
+
+Enclosure enclosedNaturalLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
+    const ReducedLogarithmArgument reduced = reducedLogarithmArgument(x);
+    const Enclosure logarithm = logarithmOfMantissa(arithmetic, reduced.mantissa);
+    if (reduced.exponent == 0) return logarithm;
+    return arithmetic.add(arithmetic.multiply(W::exactInteger(reduced.exponent), enclosedLn2(arithmetic)), logarithm);
+}
+
+Enclosure enclosedBinaryLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
+    const ReducedLogarithmArgument reduced = reducedLogarithmArgument(x);
+    const Enclosure fraction = arithmetic.divide(logarithmOfMantissa(arithmetic, reduced.mantissa), enclosedLn2(arithmetic));
+    if (reduced.exponent == 0) return fraction;
+    return arithmetic.add(W::exactInteger(reduced.exponent), fraction);
+}
+
+Enclosure enclosedBinaryPower(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
+    assert(x.exponent() < 20);
+    // x = k + f exactly, k the nearest integer, |f| ≤ 1/2: 2^x = 2^k × e^(f ln 2).
+    std::int64_t k = 0;
+    Enclosure f = W::exact(x);
+    if (x.exponent() >= -1) {
+        const int fractionBits = 63 - x.exponent();  // 44 to 64
+        const std::uint64_t whole = fractionBits == 64 ? 0 : x.significand() >> fractionBits;
+        const std::uint64_t fraction =
+            fractionBits == 64 ? x.significand() : x.significand() & ((std::uint64_t{1} << fractionBits) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+        const bool roundUp = fraction >= half;
+        // f = fraction − 2^fractionBits when rounding up: negative, of magnitude 2^fractionBits − fraction.
+        const std::uint64_t magnitude = roundUp ? (fractionBits == 64 ? 0 - fraction : (half << 1) - fraction) : fraction;
+        k = static_cast<std::int64_t>(whole + (roundUp ? 1 : 0));
+        f = W::exactScaled(roundUp, magnitude, -fractionBits);
+        if (x.negative) {
+            k = -k;
+            f = W::negated(f);
+        }
+    }
+    return W::scaled(exponentialSeries(arithmetic, arithmetic.multiply(f, enclosedLn2(arithmetic))), k);
+}
+
+Enclosure enclosedSine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) { return sineOrCosine(arithmetic, x, true); }
+
+Enclosure enclosedCosine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) { return sineOrCosine(arithmetic, x, false); }
+
+Enclosure enclosedArctangent(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
+    assert(!x.isInfinite());
+    // atan is odd: the magnitude t = |x|, the sign put back at the end.
+    const Enclosure t = W::exact(absolute(x));
+    const Enclosure one = W::exactInteger(1);
+    const bool aboveOne = !x.isZero() && (x.exponent() > 0 || (x.exponent() == 0 && x.significand() != significandTopBit));
+    // c = j/8 near t (or near 1/t above 1), and u the argument left, |u| ≤ 1/16 + ε:
+    //   t ≤ 1:  atan t = atan c + atan u,          u = (t − c)/(1 + tc);
+    //   t > 1:  atan t = π/2 − atan c − atan u,    u = (1 − ct)/(t + c),
+    // since atan(1/t) = atan c + atan((1/t − c)/(1 + c/t)).
+    const EnclosureArithmetic rough(64);
+    const std::int64_t j = nearestIntegerOfCentre(aboveOne ? rough.divide(W::exactInteger(8), t) : W::scaled(t, 3));
+    assert(j >= 0 && j <= 8);
+    const Enclosure c = W::exactScaled(false, static_cast<std::uint64_t>(j), -3);
+    const Enclosure u = aboveOne ? arithmetic.divide(arithmetic.subtract(one, arithmetic.multiply(c, t)), arithmetic.add(t, c))
+                                 : arithmetic.divide(arithmetic.subtract(t, c), arithmetic.add(one, arithmetic.multiply(t, c)));
+    Enclosure angle = arctangentSeries(arithmetic, u);
+    if (j == 8) {
+        angle = arithmetic.add(angle, W::scaled(enclosedPi(arithmetic), -2));
+    } else if (j != 0) {
+        angle = arithmetic.add(angle, arctangentOfEighths(arithmetic, static_cast<std::uint32_t>(j)));
+    }
+    if (aboveOne) angle = arithmetic.subtract(W::scaled(enclosedPi(arithmetic), -1), angle);
+    return x.negative ? W::negated(angle) : angle;
+}
+
+ExtendedReal correctlyRoundedByEnclosures(EnclosedFunction f, const ExtendedReal& x) {
+    for (int precision = firstEnclosurePrecision;; precision *= 2) {
+        assert(precision <= (1 << 20));
+        if (const auto rounded = EnclosureArithmetic::roundedToExtended(f(EnclosureArithmetic(precision), x))) return *rounded;
+    }
+}
+
+}  // namespace vantrelo

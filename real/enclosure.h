@@ -1,0 +1,68 @@
+// Enclosures: a centre and a radius that bound a real value for certain,
+//     value ∈ ±[(centre − radius) × 2^exponent, (centre + radius) × 2^exponent],
+// and the arithmetic that keeps the bound true: every operation widens the
+// radius by whatever it discards, so a result computed from exact inputs
+// encloses the exact result however many operations it took. This is the
+// enclosure evaluation of the elementary functions (real/enclosed_elementary.h):
+// rather than deriving an error bound for each, they carry one, and the
+// rounding is decided only when both ends of the enclosure round alike.
+//
+// A EnclosureArithmetic keeps `precision` significant bits in every centre; the
+// radius then stays a few units of the last of them, and more precision
+// gives a narrower enclosure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "real/big_natural.h"
+#include "real/extended_real.h"
+
+namespace vantrelo {
+
+struct Enclosure {
+    bool negative = false;
+    BigNatural centre;
+    BigNatural radius;
+    std::int64_t exponent = 0;
+};
+
+class EnclosureArithmetic {
+public:
+    explicit EnclosureArithmetic(int precision) : precision_(precision) {}
+    int precision() const { return precision_; }
+
+    static Enclosure exact(const ExtendedReal& x);
+    static Enclosure exactInteger(std::int64_t value);
+    // ±n × 2^power, exactly.
+    static Enclosure exactScaled(bool negative, std::uint64_t n, std::int64_t power);
+
+    Enclosure add(const Enclosure& a, const Enclosure& b) const;
+    Enclosure subtract(const Enclosure& a, const Enclosure& b) const;
+    Enclosure multiply(const Enclosure& a, const Enclosure& b) const;
+    // a / b, for b bounded away from 0 (its radius below its centre).
+    Enclosure divide(const Enclosure& a, const Enclosure& b) const;
+    Enclosure timesSmall(const Enclosure& a, std::uint32_t factor) const;
+    Enclosure dividedBySmall(const Enclosure& a, std::uint32_t divisor) const;
+    static Enclosure negated(Enclosure a);
+    // a × 2^power, exactly.
+    static Enclosure scaled(Enclosure a, std::int64_t power);
+    // a with its radius grown by an upper bound of |bound|: the enclosure of
+    // a value within |bound| of a's.
+    Enclosure widened(Enclosure a, const Enclosure& bound) const;
+
+    // E with |value| < 2^E for every value enclosed.
+    static std::int64_t magnitudeBelowPowerOfTwo(const Enclosure& a);
+    // The radius below the centre: a sign and a nonzero magnitude certain.
+    static bool isBoundedAwayFromZero(const Enclosure& a);
+
+    // The format value that every value enclosed rounds to (to nearest, ties
+    // to even), when there is one.
+    static std::optional<ExtendedReal> roundedToExtended(const Enclosure& a);
+
+private:
+    Enclosure normalized(Enclosure a) const;
+    int precision_;
+};
+
+}  // namespace vantrelo

@@ -1,0 +1,99 @@
+// Signed values of the 80-bit extended format, and their arithmetic, in
+// integers: the intermediates of the calculator.
+//
+//   An ExtendedReal is a sign and an Extended magnitude (real/extended.h):
+//       value = ±significand × 2^(exponent − 63),
+//   the significand's top bit set, or the significand 0 for a zero of either
+//   sign. The values are exactly those of the 80-bit format: normal exponents
+//   from −16382 to 16383, and below them the format's subnormals, multiples of
+//   2^−16445, which are held normalised here like every other value (so a
+//   subnormal has fewer than 64 significant bits). The exponent 16384 with the
+//   significand 2^63 is an infinity, the format's own result of an overflow.
+//
+// Every operation gives the exact result rounded once to this format: to
+// nearest with ties to even, to a subnormal or zero below the normal range
+// (gradual underflow), to an infinity when the rounded magnitude exceeds the
+// largest finite value (2 − 2^−63) × 2^16383. A zero result of a sum of
+// operands of opposite signs is +0, of a product or quotient it has the sign
+// of the exact result. Operations without a defined result (0 × ∞, ∞ − ∞,
+// x / 0) are not used and are refused by assertion.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+
+#include "real/extended.h"
+
+namespace vantrelo {
+
+inline constexpr std::int32_t largestExtendedExponent = 16383;
+inline constexpr std::int32_t smallestNormalExtendedExponent = -16382;
+inline constexpr std::int32_t infinityExtendedExponent = 16384;
+
+struct ExtendedReal {
+    bool negative = false;
+    Extended magnitude{};
+
+    constexpr bool isZero() const { return magnitude.isZero(); }
+    constexpr bool isInfinite() const { return magnitude.exponent == infinityExtendedExponent && !isZero(); }
+    constexpr std::uint64_t significand() const { return magnitude.significand; }
+    constexpr std::int32_t exponent() const { return magnitude.exponent; }
+
+    // The same bits: the sign of a zero counts, unlike in the comparison.
+    constexpr bool isIdenticalTo(const ExtendedReal& other) const {
+        return negative == other.negative && magnitude == other.magnitude;
+    }
+};
+
+inline constexpr ExtendedReal extendedInfinity(bool negative) {
+    return {negative, {significandTopBit, infinityExtendedExponent}};
+}
+
+// A double, exactly (infinities and NaNs are not arguments here).
+constexpr ExtendedReal extendedRealFromDouble(double value) {
+    return {std::bit_cast<std::uint64_t>(value) >> 63 != 0, extendedFromDouble(value)};
+}
+
+constexpr ExtendedReal extendedRealFromInteger(std::int64_t value) {
+    const std::uint64_t magnitude =
+        value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+    return {value < 0, extendedFromInteger(magnitude)};
+}
+
+// The value ±(top + (next + δ) / 2^64) × 2^(exponent − 63), with top's bit 63
+// set, 0 ≤ δ < 1 and δ > 0 exactly when `sticky`, rounded once to the format.
+// Every operation and every function of this arithmetic ends here.
+ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
+                             bool sticky);
+
+ExtendedReal operator+(const ExtendedReal& a, const ExtendedReal& b);
+ExtendedReal operator-(const ExtendedReal& a, const ExtendedReal& b);
+ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b);
+ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b);
+
+constexpr ExtendedReal operator-(const ExtendedReal& a) { return {!a.negative, a.magnitude}; }
+constexpr ExtendedReal absolute(const ExtendedReal& a) { return {false, a.magnitude}; }
+
+// Numeric order: −0 and +0 are equal; the infinities lie beyond every finite value.
+constexpr std::weak_ordering operator<=>(const ExtendedReal& a, const ExtendedReal& b) {
+    if (a.isZero() && b.isZero()) return std::weak_ordering::equivalent;
+    if (a.negative != b.negative) return a.negative ? std::weak_ordering::less : std::weak_ordering::greater;
+    // Same sign, not both zero: compare the magnitudes, a zero lowest.
+    std::weak_ordering magnitudes = std::weak_ordering::equivalent;
+    if (a.isZero() || b.isZero()) {
+        magnitudes = a.isZero() ? std::weak_ordering::less : std::weak_ordering::greater;
+    } else if (a.exponent() != b.exponent()) {
+        magnitudes = a.exponent() <=> b.exponent();
+    } else {
+        magnitudes = a.significand() <=> b.significand();
+    }
+    return a.negative ? 0 <=> magnitudes : magnitudes;
+}
+constexpr bool operator==(const ExtendedReal& a, const ExtendedReal& b) { return (a <=> b) == 0; }
+
+// Rounds to the nearest double, ties to even, subnormal or zero below the
+// normal range with the sign kept; overflow reported for a magnitude, after
+// rounding, beyond the largest finite double (an infinity included).
+constexpr DoubleRounding roundToDouble(const ExtendedReal& x) { return roundToDouble(x.magnitude, x.negative); }
+
+}  // namespace vantrelo

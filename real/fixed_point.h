@@ -1,0 +1,114 @@
+// Unsigned fixed-point arithmetic on 128 and 192 bits: the fast evaluations
+// of the elementary functions. Each use states where its binary point is;
+// the products here drop the bits below that point (they round down, by less
+// than one unit), which the error bounds of the functions count.
+#pragma once
+
+#include <bit>
+#include <cassert>
+#include <cstdint>
+
+#include "real/wide_multiply.h"
+
+namespace vantrelo {
+
+constexpr bool operator<(const Wide128& a, const Wide128& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+constexpr Wide128 operator+(const Wide128& a, const Wide128& b) {
+    const std::uint64_t low = a.low + b.low;
+    const std::uint64_t high = a.high + b.high + (low < a.low ? 1 : 0);
+    assert(high > a.high || (high == a.high && low >= a.low));  // no carry out
+    return {high, low};
+}
+
+// a − b for a ≥ b.
+constexpr Wide128 operator-(const Wide128& a, const Wide128& b) {
+    assert(!(a < b));
+    return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+
+constexpr Wide128 shiftedRight(const Wide128& a, int shift) {
+    assert(shift >= 0);
+    if (shift >= 128) return {0, 0};
+    if (shift >= 64) return {0, a.high >> (shift - 64)};
+    if (shift == 0) return a;
+    return {a.high >> shift, (a.low >> shift) | (a.high << (64 - shift))};
+}
+
+constexpr Wide128 shiftedLeft(const Wide128& a, int shift) {
+    assert(shift >= 0);
+    if (shift >= 128) return {0, 0};
+    if (shift >= 64) return {a.low << (shift - 64), 0};
+    if (shift == 0) return a;
+    return {(a.high << shift) | (a.low >> (64 - shift)), a.low << shift};
+}
+
+constexpr int leadingZeros(const Wide128& a) {
+    return a.high != 0 ? std::countl_zero(a.high) : 64 + std::countl_zero(a.low);
+}
+
+// ⌊a × b / 2^128⌋: for fractions in units of 2^−128 their product in the same
+// units, rounded down.
+constexpr Wide128 multiplyHigh(const Wide128& a, const Wide128& b) {
+    const Wide128 highHigh = multiplyWide(a.high, b.high);
+    const Wide128 highLow = multiplyWide(a.high, b.low);
+    const Wide128 lowHigh = multiplyWide(a.low, b.high);
+    const Wide128 lowLow = multiplyWide(a.low, b.low);
+    // The column of 2^64: three words, their carries into the column above.
+    std::uint64_t middle = highLow.low + lowHigh.low;
+    std::uint64_t carries = middle < highLow.low ? 1 : 0;
+    middle += lowLow.high;
+    carries += middle < lowLow.high ? 1 : 0;
+    return Wide128{highHigh.high, highHigh.low} + Wide128{0, highLow.high} + Wide128{0, lowHigh.high} +
+           Wide128{0, carries};
+}
+
+// ⌊a × b / 2^64⌋ for a 64-bit b.
+constexpr Wide128 multiplyHigh(const Wide128& a, std::uint64_t b) { return multiplyWideTop(b, a); }
+
+// A sign and a 128-bit magnitude.
+struct SignedWide128 {
+    bool negative;
+    Wide128 magnitude;
+};
+
+constexpr SignedWide128 operator+(const SignedWide128& a, const SignedWide128& b) {
+    if (a.negative == b.negative) return {a.negative, a.magnitude + b.magnitude};
+    if (a.magnitude < b.magnitude) return {b.negative, b.magnitude - a.magnitude};
+    return {a.negative, a.magnitude - b.magnitude};
+}
+
+// A 192-bit unsigned number, for sums with an integer part beside a 128-bit fraction.
+struct Wide192 {
+    std::uint64_t high = 0;
+    std::uint64_t middle = 0;
+    std::uint64_t low = 0;
+};
+
+constexpr Wide192 operator+(const Wide192& a, const Wide192& b) {
+    const std::uint64_t low = a.low + b.low;
+    const std::uint64_t carryLow = low < a.low ? 1 : 0;
+    const std::uint64_t middlePart = a.middle + b.middle;
+    const std::uint64_t middle = middlePart + carryLow;
+    const std::uint64_t carryMiddle = (middlePart < a.middle ? 1 : 0) + (middle < middlePart ? 1 : 0);
+    return {a.high + b.high + carryMiddle, middle, low};
+}
+
+// a − b for a ≥ b.
+constexpr Wide192 operator-(const Wide192& a, const Wide192& b) {
+    const std::uint64_t low = a.low - b.low;
+    const std::uint64_t borrowLow = a.low < b.low ? 1 : 0;
+    const std::uint64_t middle = a.middle - b.middle - borrowLow;
+    const std::uint64_t borrowMiddle = (a.middle < b.middle || (a.middle == b.middle && borrowLow != 0)) ? 1 : 0;
+    return {a.high - b.high - borrowMiddle, middle, low};
+}
+
+constexpr bool operator<(const Wide192& a, const Wide192& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.middle != b.middle) return a.middle < b.middle;
+    return a.low < b.low;
+}
+
+}  // namespace vantrelo

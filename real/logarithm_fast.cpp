@@ -1,0 +1,136 @@
+// The fast evaluation of ln x and log2 x, x > 0, in 128-bit fixed point.
+//
+// Reduction. x = m × 2^e with m the significand in [1, 2). Its 7 bits below
+// the top bit pick an interval i of [1, 2); from i = 53 on (m ≥ 1.4140625)
+// m is halved and e raised by one, so that m' lies in [0.707, 1.42). The
+// table (real/elementary_tables.h) gives for each interval a reciprocal R
+// of its middle, a multiple of 2^−16, with −ln(R/2^16) and −log2(R/2^16):
+//     t = m' × R/2^16 − 1,  exactly (64 × 17 bits),  |t| < 2^−7,
+//     ln x = e × ln 2 − ln(R/2^16) + ln(1 + t),
+//     log2 x = e − log2(R/2^16) + log2(1 + t).
+// For the two intervals beside 1, R = 2^16 and the table's logarithm is 0.
+//
+// The series. ln(1 + t) = t × Q(t), Q(t) = Σ_{k≥0} (−t)^k/(k + 1), taken to
+// k = 17: the terms left out sum to less than |t|^18/19 × 1/(1 − |t|) <
+// 0.11 × 2^−127. Q is evaluated by Horner's rule in units of 2^−127, with the
+// coefficients rounded to nearest (½ unit each) and each product rounded down
+// (1 unit each); each step's error is carried on multiplied by |t| < 2^−7, so
+//     |Q̂ − Q| ≤ (½ + 1)/(1 − 2^−7) + 0.11 < 1.63 units of 2^−127.
+//
+// Beside 1 (e = 0 and R = 2^16): ln x = t × Q, relative. t is exact and is
+// first normalised, T = |t| × 2^(128 + L); P̂ = ⌊T × Q̂ / 2^128⌋ is then off by
+// at most (T/2^128) × 1.63 + 1 < 3 of its units. For log2 the product with
+// log2 e (to nearest in units of 2^−127) adds 0.722 × 3 + ½ + 1 < 4 units.
+//
+// Elsewhere, in units of 2^−128: P̂ = t × Q within (2^−6 × 1.63) + 1 < 1.03;
+// with the table's value (½) the fraction F = −ln(R/2^16) + t Q within 1.53;
+// log2 uses P̂ × log2 e within 1.443 × 1.03 + 0.01 + 1 < 2.5 and F within 3.
+// For e ≠ 0 the whole part is added exactly (log2) or as e × ln 2 from ln 2
+// in 192 bits, rounded down, within 1 + e × 2^−65 < 1.01: so 3 units in all.
+// |F| ≥ 2^−8.1 where e = 0 and R ≠ 2^16, and |ln x| ≥ 0.34, |log2 x| ≥ 0.5
+// where e ≠ 0, so each bound is a few hundred ulps of the result at most.
+#include <array>
+#include <cassert>
+
+#include "real/elementary_evaluations.h"
+#include "real/elementary_tables.h"
+
+namespace vantrelo {
+namespace {
+
+constexpr int quotientDegree = 17;
+// |t|^(degree + 1)/(degree + 2) < 2^−130 for |t| < 2^−7: 7 × 18 + log2(19) ≥ 130,
+// which with the factor 1/(1 − |t|) is the 0.11 units of 2^−127 above.
+static_assert(7 * (quotientDegree + 1) + 4 >= 130);
+
+// 1/(k + 1) in units of 2^−127.
+constexpr std::array<Wide128, quotientDegree + 1> quotientCoefficients = [] {
+    std::array<Wide128, quotientDegree + 1> coefficients{};
+    for (int k = 0; k <= quotientDegree; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(k) + 1);
+    return coefficients;
+}();
+
+// Error bounds derived above, in units of the fixed point they are stated in.
+constexpr std::uint64_t besideOneErrorUnits = 3;
+constexpr std::uint64_t besideOneBinaryErrorUnits = 4;
+constexpr std::uint64_t fractionErrorUnits = 2;
+constexpr std::uint64_t binaryFractionErrorUnits = 3;
+constexpr std::uint64_t withWholePartErrorUnits = 3;
+
+// Q(t) = ln(1 + t)/t in units of 2^−127, for the magnitude of t in units of 2^−128.
+Wide128 logarithmQuotient(const Wide128& t, bool negative) {
+    Wide128 q = quotientCoefficients[quotientDegree];
+    for (int k = quotientDegree - 1; k >= 0; --k) {
+        const Wide128 product = multiplyHigh(t, q);
+        q = negative ? quotientCoefficients[k] + product : quotientCoefficients[k] - product;
+    }
+    return q;
+}
+
+// |e| × ln 2 in units of 2^−128, rounded down, from ln 2 in units of 2^−192.
+Wide192 timesLn2(std::uint64_t e) {
+    const Wide128 high = multiplyWide(e, ln2Units192.high);
+    const Wide128 middle = multiplyWide(e, ln2Units192.middle);
+    const Wide128 low = multiplyWide(e, ln2Units192.low);
+    return Wide192{high.high, high.low, 0} + Wide192{0, middle.high, middle.low} + Wide192{0, 0, low.high};
+}
+
+std::optional<Approximation> fastLogarithm(const ExtendedReal& x, bool binary) {
+    assert(!x.negative && !x.isZero() && !x.isInfinite());
+    const std::uint64_t significand = x.significand();
+    const auto i = static_cast<unsigned>(significand >> (63 - logarithmIndexBits)) & (logarithmEntries - 1);
+    const bool halved = i >= firstHalvedLogarithmEntry;
+    const std::int64_t e = std::int64_t{x.exponent()} + (halved ? 1 : 0);
+    const LogarithmEntry& entry = logarithmTable[i];
+
+    // m' × R / 2^16 = significand × R / 2^(79 or 80); t exactly, in units of 2^−128.
+    const int productFractionBits = halved ? 80 : 79;
+    const Wide128 product = multiplyWide(significand, entry.reciprocal);
+    const Wide128 one{std::uint64_t{1} << (productFractionBits - 64), 0};
+    const bool tNegative = product < one;
+    const Wide128 t = shiftedLeft(tNegative ? one - product : product - one, 128 - productFractionBits);
+    assert(t < (Wide128{std::uint64_t{1} << 57, 0}));  // |t| < 2^−7, as the bounds assume
+    const Wide128 q = logarithmQuotient(t, tNegative);
+
+    if (e == 0 && entry.reciprocal == (1u << 16)) {
+        assert(!(t.high == 0 && t.low == 0));  // x = 1 is an exact case
+        const int lead = leadingZeros(t);
+        const Wide128 p = multiplyHigh(shiftedLeft(t, lead), q);  // |t| Q × 2^(127 + lead)
+        if (!binary) return approximationOfFixed(tNegative, p, 127 + lead, besideOneErrorUnits);
+        return approximationOfFixed(tNegative, multiplyHigh(p, log2eUnits127), 126 + lead, besideOneBinaryErrorUnits);
+    }
+
+    const Wide128 p = multiplyHigh(shiftedLeft(t, 1), q);  // |t| Q in units of 2^−128
+    const SignedWide128 fraction =
+        binary ? entry.binaryLogarithm + SignedWide128{tNegative, multiplyHigh(shiftedLeft(p, 1), log2eUnits127)}
+               : entry.naturalLogarithm + SignedWide128{tNegative, p};
+    if (e == 0) {
+        return approximationOfFixed(fraction.negative, fraction.magnitude, 128,
+                                    binary ? binaryFractionErrorUnits : fractionErrorUnits);
+    }
+    // |whole part| ≥ ln 2 > |F|: the sign is e's.
+    const bool negative = e < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(e) : static_cast<std::uint64_t>(e);
+    const Wide192 whole = binary ? Wide192{magnitude, 0, 0} : timesLn2(magnitude);
+    const Wide192 part{0, fraction.magnitude.high, fraction.magnitude.low};
+    const Wide192 sum = fraction.negative == negative ? whole + part : whole - part;
+    return approximationOfFixed(negative, sum, 128, withWholePartErrorUnits);
+}
+
+}  // namespace
+
+std::optional<ExtendedReal> exactNaturalLogarithm(const ExtendedReal& x) {
+    if (x.isIdenticalTo(extendedRealFromInteger(1))) return ExtendedReal{};
+    return std::nullopt;
+}
+
+std::optional<Approximation> fastNaturalLogarithm(const ExtendedReal& x) { return fastLogarithm(x, false); }
+
+std::optional<ExtendedReal> exactBinaryLogarithm(const ExtendedReal& x) {
+    if (x.significand() == significandTopBit) return extendedRealFromInteger(x.exponent());
+    return std::nullopt;
+}
+
+std::optional<Approximation> fastBinaryLogarithm(const ExtendedReal& x) { return fastLogarithm(x, true); }
+
+}  // namespace vantrelo
