@@ -140,22 +140,31 @@ TEST(ComplexPower, Table) {
     }
 }
 
-// A failure leaves the values of the steps before it and 0 for the rest.
+// A failure leaves the values of the steps before it and 0 for every step
+// not reached, all six of them.
 TEST(ComplexPower, ValuesStoredBeforeAFailure) {
-    const PowerEvaluation atCosine = evaluateComplexPower(10, 1, 7.8E307);
-    EXPECT_EQ(atCosine.lnAbsA, std::numbers::ln10);
-    EXPECT_EQ(atCosine.theta, 1.7960163725353558E+308);
-    EXPECT_EQ(atCosine.modulus, 10);
-    EXPECT_EQ(atCosine.realPart, 0);
-    EXPECT_EQ(atCosine.angle, 0);
-
-    const PowerEvaluation atProduct = evaluateComplexPower(10, 1, 7.9E307);
-    EXPECT_EQ(atProduct.lnAbsA, std::numbers::ln10);
-    EXPECT_EQ(atProduct.theta, 0);
-
-    const PowerEvaluation atPower = evaluateComplexPower(2, 1024, 3);
-    EXPECT_EQ(atPower.theta, 3 * ln2);  // the exact product, rounded once either way
-    EXPECT_EQ(atPower.modulus, 0);
+    const struct {
+        const char* name;
+        double a, b, c;
+        ErrorNumber error;
+        double lnAbsA, theta, modulus;
+    } rows[] = {
+        {"a = 0", 0.0, 2, 3, 5, 0, 0, 0},
+        {"a = -0", -0.0, -1, 1E300, 5, 0, 0, 0},
+        {"at the product", 10, 1, 7.9E307, 6, std::numbers::ln10, 0, 0},
+        {"at the power", 2, 1024, 3, 6, ln2, 3 * ln2, 0},  // theta: the exact product, rounded once either way
+        {"at the cosine", 10, 1, 7.8E307, 5, std::numbers::ln10, 1.7960163725353558E+308, 10},
+    };
+    for (const auto& row : rows) {
+        const PowerEvaluation v = evaluateComplexPower(row.a, row.b, row.c);
+        EXPECT_EQ(v.error, row.error) << row.name;
+        EXPECT_EQ(v.lnAbsA, row.lnAbsA) << row.name;
+        EXPECT_EQ(v.theta, row.theta) << row.name;
+        EXPECT_EQ(v.modulus, row.modulus) << row.name;
+        EXPECT_EQ(v.realPart, 0) << row.name;
+        EXPECT_EQ(v.imagPart, 0) << row.name;
+        EXPECT_EQ(v.angle, 0) << row.name;
+    }
 }
 
 TEST(ComplexPower, CosineArgumentBound) {
