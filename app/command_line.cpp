@@ -9,6 +9,68 @@
 namespace vantrelo {
 namespace {
 
+// The length of the printable character at the start of `text`: 1 for a
+// printable ASCII byte, 2 to 4 for a well-formed UTF-8 character from U+00A0
+// on (no overlong form, no surrogate, nothing beyond U+10FFFF); 0 for anything
+// else, a control among them.
+std::size_t printableCharacterLength(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80) return first >= 0x20 && first != 0x7F ? 1 : 0;
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+    if (length == 0 || first > 0xF4 || text.size() < length) return 0;
+    char32_t point = first & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        point = (point << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallestOfLength[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+    return point >= 0xA0 ? length : 0;  // U+0080 to U+009F are the C1 controls
+}
+
+// An argument as it is named on standard error: in single quotes, as the
+// shell reads it back, with every byte that a terminal would take for a
+// control (C0 controls, DEL, C1 controls, and any byte that is not part of a
+// well-formed UTF-8 character) written outside the quotes as $'\ooo', or by
+// its C name, and a single quote as $'\''. The shell's quoting, as the GNU
+// tools quote a file name: x<ESC>]2;T<BEL> is shown as 'x'$'\033'']2;T'$'\a'.
+// Nothing of the argument reaches the terminal as a control.
+std::string quoted(std::string_view argument) {
+    static constexpr char octal[] = "01234567";
+    static constexpr std::string_view named = "\\a\\b\\t\\n\\v\\f\\r";  // the bytes 7 to 13
+    enum class Within { nothing, quotes, escapes } within = Within::nothing;
+    std::string text;
+    const auto enter = [&](Within part) {
+        if (within == part) return;
+        if (within != Within::nothing) text += '\'';
+        text += part == Within::quotes ? "'" : "$'";
+        within = part;
+    };
+    for (std::size_t i = 0; i < argument.size();) {
+        const std::size_t length = printableCharacterLength(argument.substr(i));
+        if (length == 0) {
+            const auto byte = static_cast<unsigned char>(argument[i++]);
+            enter(Within::escapes);
+            if (byte >= 7 && byte <= 13) {
+                text += named.substr(static_cast<std::size_t>(byte - 7) * 2, 2);
+            } else {
+                text += {'\\', octal[byte >> 6], octal[(byte >> 3) & 7], octal[byte & 7]};
+            }
+        } else if (argument[i] == '\'') {
+            enter(Within::escapes);
+            text += "\\'";
+            ++i;
+        } else {
+            enter(Within::quotes);
+            text += argument.substr(i, length);
+            i += length;
+        }
+    }
+    if (within == Within::nothing) return "''";
+    return text + '\'';
+}
+
 // A long option written in full or shortened to a prefix of at least "--h".
 bool abbreviates(std::string_view argument, std::string_view option) {
     return argument.size() > 2 && argument.size() <= option.size() && option.starts_with(argument);
@@ -28,11 +90,11 @@ CommandLine readCommandLine(int argumentCount, const char* const* arguments) {
         } else if (!optionsEnded && abbreviates(argument, "--version")) {
             if (line.action == CommandLine::Action::runCalculator) line.action = CommandLine::Action::showVersion;
         } else if (!optionsEnded && argument.starts_with("--")) {
-            return {CommandLine::Action::refuse, "vantrelo: unrecognized option '" + std::string(argument) + "'"};
+            return {CommandLine::Action::refuse, "vantrelo: unrecognized option " + quoted(argument)};
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            return {CommandLine::Action::refuse, "vantrelo: invalid option -- '" + std::string(argument.substr(1, 1)) + "'"};
+            return {CommandLine::Action::refuse, "vantrelo: invalid option -- " + quoted(argument.substr(1, 1))};
         } else {
-            return {CommandLine::Action::refuse, "vantrelo: extra operand '" + std::string(argument) + "'"};
+            return {CommandLine::Action::refuse, "vantrelo: extra operand " + quoted(argument)};
         }
     }
     return line;

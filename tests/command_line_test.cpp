@@ -38,6 +38,20 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
         {{"2"}, "vantrelo: extra operand '2'"},
         {{"--help", "extra"}, "vantrelo: extra operand 'extra'"},
         {{"--", "--help"}, "vantrelo: extra operand '--help'"},
+        // A byte a terminal takes for a control never reaches it: it is
+        // quoted as the shell reads it back.
+        {{"x\033]2;T\007"}, R"(vantrelo: extra operand 'x'$'\033'']2;T'$'\a')"},
+        {{"--\033[2J"}, R"(vantrelo: unrecognized option '--'$'\033''[2J')"},
+        {{"-\033"}, R"(vantrelo: invalid option -- $'\033')"},
+        {{"\t\n\r\177"}, R"(vantrelo: extra operand $'\t\n\r\177')"},
+        {{"it's"}, R"(vantrelo: extra operand 'it'$'\'''s')"},
+        {{""}, R"(vantrelo: extra operand '')"},
+        // UTF-8 characters stay; a C1 control (U+009B, the 8-bit CSI), a
+        // lone byte of 0x80 or more, an overlong form and a surrogate do not.
+        {{"\xC3\xA9t\xC3\xA9"}, "vantrelo: extra operand '\xC3\xA9t\xC3\xA9'"},
+        {{"a\xC2\x9B" "2J"}, R"(vantrelo: extra operand 'a'$'\302\233''2J')"},
+        {{"\x9B" "2J\xFF"}, R"(vantrelo: extra operand $'\233''2J'$'\377')"},
+        {{"\xC0\xAF\xED\xA0\x80"}, R"(vantrelo: extra operand $'\300\257\355\240\200')"},
     };
     for (const auto& c : cases) {
         const auto run = runProgram("2\r3\r0\r", {}, nullptr, c.arguments);
