@@ -69,15 +69,15 @@ EditOutcome LineEditor::editLine(std::string_view prompt) {
     line_ = InputLine{};
     pasting_ = false;
     prompt_ = prompt;
-    startRow_ = output_.row;
-    startColumn_ = output_.column;
+    startRow_ = output_.row();
+    startColumn_ = output_.column();
     moveCursorTo(0);
 
     for (;;) {
         if (!input_.redirected() && !line_.pending.empty() && !input_.keyWaiting()) placePending();
         // Each action reaches the terminal in one write, the cursor shown last.
         if (Screen* screen = output_.screen()) {
-            screen->showCursor(output_.row, output_.column,
+            screen->showCursor(output_.row(), output_.column(),
                                line_.insertMode ? CursorShape::block : CursorShape::underline);
         }
         output_.flush();
@@ -232,7 +232,7 @@ void LineEditor::placePaste() {
 void LineEditor::beep() { output_.ringBell(); }
 
 void LineEditor::drawKeyLine() {
-    const int width = output_.lineWidth;
+    const int width = output_.lineWidth();
     std::string row(static_cast<std::size_t>(width), ' ');
     if (keyLineShown_) {
         // Keys of 8 columns: the number, a label cell (empty here) and a blank.
@@ -242,7 +242,7 @@ void LineEditor::drawKeyLine() {
         }
     }
     for (int column = 1; column <= width; ++column) {
-        output_.consoleShow(output_.screenRows, column, static_cast<std::uint8_t>(row[static_cast<std::size_t>(column - 1)]));
+        output_.consoleShow(output_.screenRows(), column, static_cast<std::uint8_t>(row[static_cast<std::size_t>(column - 1)]));
     }
 }
 
@@ -257,17 +257,17 @@ int floorDivide(long a, int b) {
 }  // namespace
 
 int LineEditor::rowOf(long offset) const {
-    return startRow_ + floorDivide(startColumn_ - 1 + offset, output_.lineWidth);
+    return startRow_ + floorDivide(startColumn_ - 1 + offset, output_.lineWidth());
 }
 
 int LineEditor::columnOf(long offset) const {
     const long position = startColumn_ - 1 + offset;
-    return static_cast<int>(position - static_cast<long>(floorDivide(position, output_.lineWidth)) * output_.lineWidth) + 1;
+    return static_cast<int>(position - static_cast<long>(floorDivide(position, output_.lineWidth())) * output_.lineWidth()) + 1;
 }
 
 bool LineEditor::visible(long offset) const {
     const int row = rowOf(offset);
-    return row >= output_.windowTop && row <= output_.windowBottom;
+    return row >= output_.windowTop() && row <= output_.windowBottom();
 }
 
 // A position below the window's last row scrolls the window, as writing there
@@ -275,11 +275,11 @@ bool LineEditor::visible(long offset) const {
 // comes into view is shown there (it was not, if the line was shown again
 // from further back).
 void LineEditor::scrollToShow(long offset) {
-    while (rowOf(offset) > output_.windowBottom) {
+    while (rowOf(offset) > output_.windowBottom()) {
         output_.scrollWindow();
         --startRow_;
-        const long width = output_.lineWidth;
-        const long first = (output_.windowBottom - startRow_) * width - (startColumn_ - 1);
+        const long width = output_.lineWidth();
+        const long first = (output_.windowBottom() - startRow_) * width - (startColumn_ - 1);
         const long promptLength = static_cast<long>(prompt_.size());
         for (long at = std::max(first, -promptLength); at < std::min(first + width, static_cast<long>(line_.text.size())); ++at) {
             showAt(at);
@@ -298,8 +298,8 @@ void LineEditor::showAt(long offset) {
 // the window, its start scrolled away) has the line shown again from there.
 void LineEditor::makeRowVisible(long offset) {
     scrollToShow(offset);
-    if (rowOf(offset) < output_.windowTop) {
-        startRow_ += output_.windowTop - rowOf(offset);
+    if (rowOf(offset) < output_.windowTop()) {
+        startRow_ += output_.windowTop() - rowOf(offset);
         redrawWindow();
     }
 }
@@ -330,12 +330,11 @@ void LineEditor::redrawWindow() {
 void LineEditor::moveCursorTo(std::size_t offset) {
     const long at = static_cast<long>(offset);
     makeRowVisible(at);
-    output_.row = rowOf(at);
-    output_.column = columnOf(at);
-    if (output_.column == 1 && startColumn_ - 1 + at > 0) {
+    output_.moveCursor(rowOf(at), columnOf(at));
+    if (output_.column() == 1 && startColumn_ - 1 + at > 0) {
         const std::uint8_t shown =
             offset < line_.text.size() ? static_cast<std::uint8_t>(line_.text[offset]) : std::uint8_t{' '};
-        output_.consoleShow(output_.row, 1, shown);
+        output_.consoleShow(output_.row(), 1, shown);
     }
 }
 
@@ -349,10 +348,10 @@ void LineEditor::terminalChanged() {
 // where it was in the text.
 void LineEditor::showPromptAndLineAgain() {
     if (output_.screen() == nullptr) return;
-    if (output_.column != 1) output_.lineAdvance();  // on a row of their own
+    if (output_.column() != 1) output_.lineAdvance();  // on a row of their own
     for (const char c : prompt_) output_.consolePutChar(static_cast<std::uint8_t>(c));
-    startRow_ = output_.row;
-    startColumn_ = output_.column;
+    startRow_ = output_.row();
+    startColumn_ = output_.column();
     redraw(0, 0);
 }
 

@@ -160,10 +160,10 @@ TEST(LineEditor, RedirectedBytesZeroAndFE) {
 TEST(LineEditor, BreakAndEndOfInputMoveTheCursorToTheEnd) {
     Editing broken(typed("1234") + std::deque{ext(scan::home), ch(3)});
     EXPECT_EQ(broken.editor.editLine().kind, EditOutcome::Kind::breakKey);
-    EXPECT_EQ(broken.output.column, 8);  // behind "1234", which started in column 4
+    EXPECT_EQ(broken.output.column(), 8);  // behind "1234", which started in column 4
     Editing ended(typed("12") + std::deque{ext(scan::home)});
     EXPECT_EQ(ended.editor.editLine().kind, EditOutcome::Kind::endOfInput);
-    EXPECT_EQ(ended.output.column, 6);
+    EXPECT_EQ(ended.output.column(), 6);
 }
 
 TEST(LineEditor, TheLimitOf255) {
@@ -201,8 +201,8 @@ TEST(LineEditorDisplay, WrapsScrollsAndMovesBackAcrossRows) {
     EXPECT_EQ(editing.screen.row(6), "");  // the bottom row is never written
     // Three lefts from the end: column 30 of row 4; Enter then puts the
     // cursor behind the line.
-    EXPECT_EQ(editing.output.row, 5);
-    EXPECT_EQ(editing.output.column, 3);
+    EXPECT_EQ(editing.output.row(), 5);
+    EXPECT_EQ(editing.output.column(), 3);
 }
 
 TEST(LineEditorDisplay, ShrinkingLineIsBlankedAndCursorShownOnARealColumn) {
@@ -210,7 +210,7 @@ TEST(LineEditorDisplay, ShrinkingLineIsBlankedAndCursorShownOnARealColumn) {
     // editing starts on column 1 of the next row.
     int cursorRowSeen = 0, cursorColumnSeen = 0;
     Editing editing(typed("123456") + std::deque{ext(scan::home), ch(5), enter}, 10, 5, 2, 10);
-    editing.output.column = 11;  // as a character put into column 10 leaves it
+    editing.output.moveCursor(2, 11);  // as a character put into column 10 leaves it
     editing.keys.onRead = [&] {
         cursorRowSeen = editing.screen.cursorRow;
         cursorColumnSeen = editing.screen.cursorColumn;
@@ -231,7 +231,7 @@ TEST(LineEditorDisplay, FunctionKeyLineOnTheBottomRow) {
     expected.replace(72, 2, "10");
     expected.erase(expected.find_last_not_of(' ') + 1);
     EXPECT_EQ(editing.screen.row(25), expected);
-    EXPECT_EQ(editing.output.row, 1);  // the output position did not move
+    EXPECT_EQ(editing.output.row(), 1);  // the output position did not move
     Editing second(std::deque{ch(20), ch(20), enter}, 80, 25);
     second.editor.editLine();
     EXPECT_FALSE(second.editor.keyLineShown());
@@ -259,7 +259,7 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
         }
         keys.push_back(enter);
         Editing editing(keys, columns, rows, startRow, std::min(startColumn, columns));
-        editing.output.column = startColumn;
+        editing.output.moveCursor(startRow, startColumn);
         editing.keys.typedAhead = round % 2 == 1;
         const InputLine& line = editing.editor.line();
         int checked = 0;
@@ -268,8 +268,8 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
             ASSERT_LE(line.cursor, line.text.size());
             ASSERT_LE(line.pending.size(), pendingCapacity);
             ASSERT_FALSE(editing.screen.outOfRange);
-            ASSERT_GE(editing.output.column, 1);
-            ASSERT_LE(editing.output.column, columns);
+            ASSERT_GE(editing.output.column(), 1);
+            ASSERT_LE(editing.output.column(), columns);
             if (!line.pending.empty()) return;
             // The cursor on a row of the text window, on the column of its
             // position; the line as shown around it, row after row, wherever
