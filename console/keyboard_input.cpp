@@ -77,12 +77,4 @@ ErrorNumber errorNumberOfRefusal(ParseResult result) {
     return noError;
 }
 
-bool textEquals(std::string_view first, std::string_view second) {
-    const std::size_t shorter = first.size() < second.size() ? first.size() : second.size();
-    for (std::size_t i = 0; i < shorter; ++i) {
-        if (first[i] != second[i]) return false;
-    }
-    return first.size() == second.size();
-}
-
 }  // namespace vantrelo
