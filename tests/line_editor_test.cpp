@@ -166,6 +166,15 @@ TEST(LineEditor, WhichKeysEndInsertMode) {
     }
 }
 
+// A group typed ahead in insert mode is placed, inserted, before a key that
+// ends insert mode acts.
+TEST(LineEditor, TheGroupIsPlacedBeforeTheKeyThatEndsInsertMode) {
+    Editing editing(typed("abcd") + std::deque{ext(scan::home), ext(scan::insert)} + typed("xy") +
+                    std::deque{ext(scan::right), enter});
+    editing.keys.typedAhead = true;
+    EXPECT_EQ(editing.editor.editLine().text, "xyabcd");
+}
+
 std::deque<KeyEvent> pasted(std::string_view text) {
     return std::deque{KeyEvent::pasteBegin()} + typed(text) + std::deque{KeyEvent::pasteEnd()};
 }
