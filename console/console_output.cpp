@@ -11,19 +11,19 @@ ConsoleOutput::ConsoleOutput(Screen* screen, ByteStream& stream, bool stdoutRedi
 
 void ConsoleOutput::initConsoleOutput(const ConsoleGeometry& geometry) {
     takeGeometry(geometry);
-    streamColumn = 1;
+    streamColumn_ = 1;
 }
 
 // A terminal of one row has no row for the key line: its window is that row.
 void ConsoleOutput::takeGeometry(const ConsoleGeometry& geometry) {
-    lineWidth = std::clamp(geometry.columns, 1, largestScreenSide);
-    screenRows = std::clamp(geometry.rows, 1, largestScreenSide);
-    windowTop = 1;
-    windowBottom = std::max(screenRows - 1, 1);
-    row = std::clamp(geometry.cursorRow, 1, screenRows);
-    column = std::clamp(geometry.cursorColumn, 1, lineWidth);
-    if (row > windowBottom) {
-        row = windowBottom;
+    lineWidth_ = std::clamp(geometry.columns, 1, largestScreenSide);
+    screenRows_ = std::clamp(geometry.rows, 1, largestScreenSide);
+    windowTop_ = 1;
+    windowBottom_ = std::max(screenRows_ - 1, 1);
+    row_ = std::clamp(geometry.cursorRow, 1, screenRows_);
+    column_ = std::clamp(geometry.cursorColumn, 1, lineWidth_);
+    if (row_ > windowBottom_) {
+        row_ = windowBottom_;
         scrollBeforeFirstCharacter_ = true;
     }
 }
@@ -31,7 +31,7 @@ void ConsoleOutput::takeGeometry(const ConsoleGeometry& geometry) {
 void ConsoleOutput::terminalChanged() {
     if (screen_ == nullptr) return;
     takeGeometry(screen_->measured());
-    screen_->resize(lineWidth, windowBottom);
+    screen_->resize(lineWidth_, windowBottom_);
     if (scrollBeforeFirstCharacter_ && characterShown_) {
         scrollBeforeFirstCharacter_ = false;
         scrollWindow();
@@ -39,8 +39,8 @@ void ConsoleOutput::terminalChanged() {
 }
 
 void ConsoleOutput::writeItem(std::string_view item) {
-    const int used = stdoutRedirected_ ? streamColumn - 1 : column - 1;
-    if (used != 0 && used + static_cast<int>(item.size()) > lineWidth) endLine();
+    const int used = stdoutRedirected_ ? streamColumn_ - 1 : column_ - 1;
+    if (used != 0 && used + static_cast<int>(item.size()) > lineWidth_) endLine();
     putCharacters(item);
 }
 
@@ -75,7 +75,7 @@ void ConsoleOutput::writeNumberLine(double value) {
 void ConsoleOutput::putChar(std::uint8_t character) {
     if (stdoutRedirected_) {
         stream_.put(character);
-        ++streamColumn;
+        ++streamColumn_;
     } else {
         consolePutChar(character);
     }
@@ -86,16 +86,16 @@ void ConsoleOutput::beforeFirstCharacter() {
     screen_->hideCursor();
     if (scrollBeforeFirstCharacter_) {
         scrollBeforeFirstCharacter_ = false;
-        screen_->scrollUp(windowTop, windowBottom);
+        screen_->scrollUp(windowTop_, windowBottom_);
     }
 }
 
 void ConsoleOutput::consolePutChar(std::uint8_t character) {
     if (screen_ == nullptr) return;
     if (!characterShown_) beforeFirstCharacter();
-    if (column > lineWidth) lineAdvance();
-    screen_->put(row, column, character);
-    ++column;
+    if (column_ > lineWidth_) lineAdvance();
+    screen_->put(row_, column_, character);
+    ++column_;
 }
 
 void ConsoleOutput::consoleShow(int showRow, int showColumn, std::uint8_t character) {
@@ -104,8 +104,13 @@ void ConsoleOutput::consoleShow(int showRow, int showColumn, std::uint8_t charac
     screen_->put(showRow, showColumn, character);
 }
 
+void ConsoleOutput::moveCursor(int row, int column) {
+    row_ = row;
+    column_ = column;
+}
+
 void ConsoleOutput::scrollWindow() {
-    if (screen_ != nullptr) screen_->scrollUp(windowTop, windowBottom);
+    if (screen_ != nullptr) screen_->scrollUp(windowTop_, windowBottom_);
 }
 
 void ConsoleOutput::ringBell() {
@@ -118,16 +123,16 @@ void ConsoleOutput::endLine() {
     if (stdoutRedirected_) {
         stream_.put('\r');
         stream_.put('\n');
-        streamColumn = 1;
+        streamColumn_ = 1;
     } else {
         lineAdvance();
     }
 }
 
 void ConsoleOutput::lineAdvance() {
-    column = 1;
-    if (row < windowBottom) {
-        ++row;
+    column_ = 1;
+    if (row_ < windowBottom_) {
+        ++row_;
     } else {
         scrollWindow();
     }

@@ -58,7 +58,7 @@ public:
     void endLine();
     // The terminal has ended the line itself (a dumb terminal's Enter): the
     // stream's column starts again, nothing written.
-    void lineEndedByTerminal() { streamColumn = 1; }
+    void lineEndedByTerminal() { streamColumn_ = 1; }
     // The console's line advance (also used where only the console moves).
     void lineAdvance();
     // putChar on the console whatever stdoutRedirected says.
@@ -74,16 +74,23 @@ public:
     // Sends the characters gathered for the console and the stream.
     void flush();
 
+    // The output position moved without writing, for the line editor, whose
+    // cursor the next output follows: a row of the text window, a column from
+    // 1 to W + 1 (W + 1: the row is full, the next character goes on the next).
+    void moveCursor(int row, int column);
+
     Screen* screen() const { return screen_; }
     bool stdoutRedirected() const { return stdoutRedirected_; }
 
-    int row = 1;
-    int column = 1;
-    int screenRows = 25;
-    int windowTop = 1;
-    int windowBottom = 24;
-    int lineWidth = 80;
-    int streamColumn = 1;
+    // The output position on the console (row, column), the next column on
+    // the stream, the console's width W and height H, and the text window.
+    int row() const { return row_; }
+    int column() const { return column_; }
+    int streamColumn() const { return streamColumn_; }
+    int lineWidth() const { return lineWidth_; }
+    int screenRows() const { return screenRows_; }
+    int windowTop() const { return windowTop_; }
+    int windowBottom() const { return windowBottom_; }
 
 private:
     void takeGeometry(const ConsoleGeometry& geometry);
@@ -97,6 +104,13 @@ private:
     bool stdoutRedirected_;
     bool scrollBeforeFirstCharacter_ = false;
     bool characterShown_ = false;
+    int row_ = 1;
+    int column_ = 1;
+    int streamColumn_ = 1;
+    int lineWidth_ = 80;
+    int screenRows_ = 25;
+    int windowTop_ = 1;
+    int windowBottom_ = 24;
 };
 
 }  // namespace vantrelo

@@ -107,8 +107,8 @@ void ConsoleSession::putBack() {
     putBackDone_ = true;
     if (output_) output_->flush();
     if (screen_) {
-        const int column = output_->column > output_->lineWidth ? output_->lineWidth : output_->column;
-        terminal_.write(screen_->restoreSequence(output_->row, column) + terminal_.keyModesPutBack());
+        const int column = output_->column() > output_->lineWidth() ? output_->lineWidth() : output_->column();
+        terminal_.write(screen_->restoreSequence(output_->row(), column) + terminal_.keyModesPutBack());
     }
     if (hasTerminal_) {
         terminal_.settleLateReply();

@@ -41,6 +41,7 @@ std::optional<KeyEvent> RedirectedKeyboard::readKeyEvent(bool) {
     const std::optional<std::uint8_t> byte = input_.nextByte();
     if (!byte) return std::nullopt;
     if (fromDumbTerminal_ && *byte == '\n') return KeyEvent::character('\r');
+    if (*byte == 0xFE) return KeyEvent::extended(0xFE);
     return KeyEvent::character(*byte);
 }
 

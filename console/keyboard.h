@@ -32,6 +32,13 @@ private:
     std::optional<KeyEvent> waiting_;  // a key taken to see whether one was waiting
 };
 
+// Standard input, one byte per event: the character of its code, but for the
+// byte 0xFE. A stream of bytes has no extended keys, and this byte takes their
+// part: it is read as the extended key of scan code 0xFE, which no key has, so
+// the line editor beeps at it as at every extended key without a use, and the
+// key poll gives it as an extended key's text, the character 0 and 0xFE. (The
+// line editor places the character 0xFE for the byte 0: editKeys in
+// console/line_editor.h.)
 class RedirectedKeyboard final : public KeyInput {
 public:
     // `fromDumbTerminal`: the bytes are a dumb terminal's lines, typed and

@@ -5,6 +5,17 @@
 #include "console/program_end.h"
 
 namespace vantrelo {
+namespace {
+
+// A character's text is that character; an extended key's, the character 0
+// and its scan code.
+std::string textOf(KeyEvent key) {
+    if (key.kind == KeyEvent::Kind::extended) return {'\0', static_cast<char>(key.code)};
+    return std::string(1, static_cast<char>(key.code));
+}
+
+}  // namespace
+
 KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard)
     : output_(output), input_(input), keyboard_(keyboard), editor_(output, input) {}
 
@@ -42,8 +53,7 @@ std::string KeyboardInput::pollKey() {
     if (input_.redirected()) {
         const std::optional<KeyEvent> event = input_.readKeyEvent(true);
         if (!event) endProgram();
-        if (event->code == 0xFE) return std::string{'\0', '\xFE'};
-        return std::string(1, static_cast<char>(event->code));
+        return textOf(*event);
     }
     for (;;) {
         const std::optional<KeyEvent> event = input_.readKeyEvent(false);
@@ -61,8 +71,8 @@ std::string KeyboardInput::pollKey() {
                 // New size or place from here on; nothing already shown is redrawn.
                 editor_.terminalChanged();
                 continue;
-            case KeyEvent::Kind::character: return std::string(1, static_cast<char>(event->code));
-            case KeyEvent::Kind::extended: return std::string{'\0', static_cast<char>(event->code)};
+            case KeyEvent::Kind::character:
+            case KeyEvent::Kind::extended: return textOf(*event);
         }
     }
 }
@@ -75,14 +85,6 @@ ErrorNumber errorNumberOfRefusal(ParseResult result) {
         case ParseResult::refused: return noError;
     }
     return noError;
-}
-
-bool textEquals(std::string_view first, std::string_view second) {
-    const std::size_t shorter = first.size() < second.size() ? first.size() : second.size();
-    for (std::size_t i = 0; i < shorter; ++i) {
-        if (first[i] != second[i]) return false;
-    }
-    return first.size() == second.size();
 }
 
 }  // namespace vantrelo

@@ -47,6 +47,9 @@ private:
 // beyond the doubles, 13 "Type mismatch" for a refused type mark, else none.
 ErrorNumber errorNumberOfRefusal(ParseResult result);
 
-bool textEquals(std::string_view first, std::string_view second);
+// Two texts equal: every byte the same and the same length (the empty text
+// equals only the empty text). The calculator's key wait polls while the
+// polled text equals the empty one.
+inline bool textEquals(std::string_view first, std::string_view second) { return first == second; }
 
 }  // namespace vantrelo

@@ -13,181 +13,207 @@ bool isWordCharacter(char c) {
 
 LineEditor::LineEditor(ConsoleOutput& output, KeyInput& input) : output_(output), input_(input) {}
 
-LineEditor::Step LineEditor::stepFor(KeyEvent event) const {
-    if (event.kind == KeyEvent::Kind::breakKey) return {Action::breakKey, true, 0};
-    if (event.kind == KeyEvent::Kind::terminalChanged) return {Action::takeUpAgain, false, 0};
-    if (event.kind == KeyEvent::Kind::pasteBegin) return {Action::pasteBegin, false, 0};
-    if (event.kind == KeyEvent::Kind::pasteEnd) return {Action::pasteEnd, false, 0};
+LineEditor::Step LineEditor::stepFor(KeyEvent event) {
+    for (const EditKey& key : editKeys) {
+        if (key.event == event) return {key.action, key.endsInsert, 0};
+    }
     if (event.kind == KeyEvent::Kind::extended) {
-        switch (event.code) {
-            case scan::ctrlLeft: return {Action::wordLeft, true, 0};
-            case scan::ctrlEnd: return {Action::eraseToEnd, true, 0};
-            case scan::ctrlRight: return {Action::wordRight, true, 0};
-            case scan::home: return {Action::toStart, true, 0};
-            case scan::end: return {Action::toEnd, true, 0};
-            case scan::right: return {Action::cursorRight, true, 0};
-            case scan::left: return {Action::cursorLeft, true, 0};
-            case scan::insert: return {Action::switchInsert, false, 0};
-            case scan::del: return {Action::del, false, 0};
-            default: break;
-        }
         const bool functionKey = (event.code >= scan::f1 && event.code <= scan::f10) || event.code == scan::f11 ||
                                  event.code == scan::f12;
-        return {functionKey ? Action::nothing : Action::beep, false, 0};
+        return {functionKey ? EditAction::nothing : EditAction::beep, false, 0};
     }
-    const std::uint8_t c = event.code;
-    if (input_.redirected()) {
-        if (c == 0xFE) return {Action::beep, false, 0};
-        if (c == 0) return {Action::place, false, 0xFE};
-    }
-    switch (c) {
-        case 2: return {Action::wordLeft, true, 0};
-        case 3: return {Action::breakKey, true, 0};
-        case 5: return {Action::eraseToEnd, true, 0};
-        case 6: return {Action::wordRight, true, 0};
-        case 10: return {Action::nothing, true, 0};
-        case 11: return {Action::toStart, true, 0};
-        case 13: return {Action::accept, true, 0};
-        case 14: return {Action::toEnd, true, 0};
-        case 21:
-        case 27: return {Action::eraseLine, true, 0};
-        case 28: return {Action::cursorRight, true, 0};
-        case 29: return {Action::cursorLeft, true, 0};
-        case 8: return {Action::backspace, false, 0};
-        case 9: return {Action::tab, false, 0};
-        case 18: return {Action::switchInsert, false, 0};
-        case 20: return {Action::switchKeyLine, false, 0};
-        case 7:
-        case 12:
-        case 30:
-        case 31: return {Action::beep, false, 0};
-        default: return {Action::place, false, c};
-    }
+    return {EditAction::place, false, event.code == 0 ? std::uint8_t{0xFE} : event.code};  // 0: see editKeys
 }
 
 EditOutcome LineEditor::editLine(std::string_view prompt) {
+    startLine(prompt);
+    while (!outcome_) {
+        const std::optional<KeyEvent> event = nextEvent();
+        if (!event) {
+            endOfInput();
+        } else if (pasting_ && event->kind == KeyEvent::Kind::character) {
+            gatherPasted(event->code);
+        } else {
+            take(stepFor(*event));
+        }
+    }
+    EditOutcome outcome = std::move(*outcome_);
+    outcome_.reset();
+    return outcome;
+}
+
+void LineEditor::startLine(std::string_view prompt) {
     line_ = InputLine{};
     pasting_ = false;
     prompt_ = prompt;
-    startRow_ = output_.row;
-    startColumn_ = output_.column;
+    startRow_ = output_.row();
+    startColumn_ = output_.column();
     moveCursorTo(0);
+}
 
-    for (;;) {
-        if (!input_.redirected() && !line_.pending.empty() && !input_.keyWaiting()) placePending();
-        // Each action reaches the terminal in one write, the cursor shown last.
-        if (Screen* screen = output_.screen()) {
-            screen->showCursor(output_.row, output_.column,
-                               line_.insertMode ? CursorShape::block : CursorShape::underline);
-        }
-        output_.flush();
-        const std::optional<KeyEvent> event = input_.readKeyEvent(true);
-        if (Screen* screen = output_.screen()) screen->hideCursor();
-
-        if (!event) {  // the end of a redirected standard input
-            moveCursorTo(line_.text.size());
-            output_.flush();
-            return {EditOutcome::Kind::endOfInput, {}};
-        }
-        if (pasting_ && event->kind == KeyEvent::Kind::character) {
-            // One past the limit is enough to know that the paste is cut.
-            if (event->code >= 0x20 && event->code != 0x7F && pasted_.size() <= lineCapacity) {
-                pasted_.push_back(static_cast<char>(event->code));
-            }
-            continue;
-        }
-        const Step step = stepFor(*event);
-        if (step.action == Action::place) {
-            if (line_.pending.size() == pendingCapacity) placePending();
-            line_.pending.push_back(static_cast<char>(step.placed));
-            continue;
-        }
-        placePending();
-        if (step.endsInsert) line_.insertMode = false;
-
-        const std::size_t length = line_.text.size();
-        switch (step.action) {
-            case Action::place:
-            case Action::nothing: break;
-            case Action::wordLeft:
-                while (line_.cursor > 0 && !isWordCharacter(line_.text[line_.cursor - 1])) --line_.cursor;
-                while (line_.cursor > 0 && isWordCharacter(line_.text[line_.cursor - 1])) --line_.cursor;
-                moveCursorTo(line_.cursor);
-                break;
-            case Action::wordRight:
-                while (line_.cursor < length && isWordCharacter(line_.text[line_.cursor])) ++line_.cursor;
-                while (line_.cursor < length && !isWordCharacter(line_.text[line_.cursor])) ++line_.cursor;
-                moveCursorTo(line_.cursor);
-                break;
-            case Action::eraseToEnd:
-                line_.text.resize(line_.cursor);
-                redraw(line_.cursor, length);
-                break;
-            case Action::toStart:
-                line_.cursor = 0;
-                moveCursorTo(0);
-                break;
-            case Action::toEnd:
-                line_.cursor = length;
-                moveCursorTo(length);
-                break;
-            case Action::eraseLine:
-                line_.text.clear();
-                line_.cursor = 0;
-                redraw(0, length);
-                break;
-            case Action::cursorRight:
-                if (line_.cursor == length) {
-                    line_.pending.push_back(' ');  // typed like a character
-                } else {
-                    moveCursorTo(++line_.cursor);
-                }
-                break;
-            case Action::cursorLeft:
-                if (line_.cursor > 0) moveCursorTo(--line_.cursor);
-                break;
-            case Action::backspace:
-                if (line_.cursor > 0) {
-                    line_.text.erase(--line_.cursor, 1);
-                    redraw(line_.cursor, length);
-                } else if (length > 0) {
-                    line_.text.erase(0, 1);
-                    redraw(0, length);
-                }
-                break;
-            case Action::tab: placeGroup(std::string(8 - line_.cursor % 8, ' ')); break;
-            case Action::switchInsert: line_.insertMode = !line_.insertMode; break;
-            case Action::switchKeyLine:
-                keyLineShown_ = !keyLineShown_;
-                drawKeyLine();
-                break;
-            case Action::del:
-                if (line_.cursor < length) {
-                    line_.text.erase(line_.cursor, 1);
-                    redraw(line_.cursor, length);
-                }
-                break;
-            case Action::beep: beep(); break;
-            case Action::pasteBegin:
-                pasting_ = true;
-                pasted_.clear();
-                break;
-            case Action::pasteEnd: placePaste(); break;
-            case Action::takeUpAgain:
-                terminalChanged();
-                showPromptAndLineAgain();
-                break;
-            case Action::breakKey:
-                moveCursorTo(length);
-                output_.flush();
-                return {EditOutcome::Kind::breakKey, {}};
-            case Action::accept:
-                moveCursorTo(length);
-                // Sent with the line end that follows it.
-                if (output_.stdoutRedirected() && !input_.echoedByTerminal()) output_.putCharacters(line_.text);
-                return {EditOutcome::Kind::accepted, line_.text};
-        }
+// The pending group is placed when the console has no key waiting. Each
+// action reaches the terminal in one write, the cursor shown last; it is
+// hidden while the event is taken.
+std::optional<KeyEvent> LineEditor::nextEvent() {
+    if (!input_.redirected() && !line_.pending.empty() && !input_.keyWaiting()) placePending();
+    if (Screen* screen = output_.screen()) {
+        screen->showCursor(output_.row(), output_.column(), line_.insertMode ? CursorShape::block : CursorShape::underline);
     }
+    output_.flush();
+    const std::optional<KeyEvent> event = input_.readKeyEvent(true);
+    if (Screen* screen = output_.screen()) screen->hideCursor();
+    return event;
+}
+
+// One past the limit is enough to know that the paste is cut.
+void LineEditor::gatherPasted(std::uint8_t code) {
+    if (code >= 0x20 && code != 0x7F && pasted_.size() <= lineCapacity) pasted_.push_back(static_cast<char>(code));
+}
+
+void LineEditor::take(Step step) {
+    if (step.action == EditAction::place) return addPending(step.placed);
+    placePending();
+    if (step.endsInsert) line_.insertMode = false;
+    perform(step.action);
+}
+
+void LineEditor::perform(EditAction action) {
+    switch (action) {
+        case EditAction::place:
+        case EditAction::nothing: return;
+        case EditAction::beep: return beep();
+        case EditAction::accept: return accept();
+        case EditAction::breakKey: return breakKey();
+        case EditAction::wordLeft: return wordLeft();
+        case EditAction::wordRight: return wordRight();
+        case EditAction::cursorLeft: return cursorLeft();
+        case EditAction::cursorRight: return cursorRight();
+        case EditAction::toStart: return toStart();
+        case EditAction::toEnd: return toEnd();
+        case EditAction::eraseToEnd: return eraseToEnd();
+        case EditAction::eraseLine: return eraseLine();
+        case EditAction::backspace: return backspace();
+        case EditAction::del: return del();
+        case EditAction::tab: return tab();
+        case EditAction::switchInsert: return switchInsert();
+        case EditAction::switchKeyLine: return switchKeyLine();
+        case EditAction::pasteBegin: return pasteBegin();
+        case EditAction::pasteEnd: return placePaste();
+        case EditAction::takeUpAgain: return takeUpAgain();
+    }
+}
+
+void LineEditor::addPending(std::uint8_t character) {
+    if (line_.pending.size() == pendingCapacity) placePending();
+    line_.pending.push_back(static_cast<char>(character));
+}
+
+void LineEditor::wordLeft() {
+    while (line_.cursor > 0 && !isWordCharacter(line_.text[line_.cursor - 1])) --line_.cursor;
+    while (line_.cursor > 0 && isWordCharacter(line_.text[line_.cursor - 1])) --line_.cursor;
+    moveCursorTo(line_.cursor);
+}
+
+void LineEditor::wordRight() {
+    const std::size_t length = line_.text.size();
+    while (line_.cursor < length && isWordCharacter(line_.text[line_.cursor])) ++line_.cursor;
+    while (line_.cursor < length && !isWordCharacter(line_.text[line_.cursor])) ++line_.cursor;
+    moveCursorTo(line_.cursor);
+}
+
+void LineEditor::cursorLeft() {
+    if (line_.cursor > 0) moveCursorTo(--line_.cursor);
+}
+
+void LineEditor::cursorRight() {
+    if (line_.cursor == line_.text.size()) {
+        line_.pending.push_back(' ');  // typed like a character
+    } else {
+        moveCursorTo(++line_.cursor);
+    }
+}
+
+void LineEditor::toStart() {
+    line_.cursor = 0;
+    moveCursorTo(0);
+}
+
+void LineEditor::toEnd() {
+    line_.cursor = line_.text.size();
+    moveCursorTo(line_.cursor);
+}
+
+void LineEditor::eraseToEnd() {
+    const std::size_t length = line_.text.size();
+    line_.text.resize(line_.cursor);
+    redraw(line_.cursor, length);
+}
+
+void LineEditor::eraseLine() {
+    const std::size_t length = line_.text.size();
+    line_.text.clear();
+    line_.cursor = 0;
+    redraw(0, length);
+}
+
+void LineEditor::backspace() {
+    const std::size_t length = line_.text.size();
+    if (line_.cursor > 0) {
+        line_.text.erase(--line_.cursor, 1);
+        redraw(line_.cursor, length);
+    } else if (length > 0) {
+        line_.text.erase(0, 1);
+        redraw(0, length);
+    }
+}
+
+void LineEditor::del() {
+    const std::size_t length = line_.text.size();
+    if (line_.cursor < length) {
+        line_.text.erase(line_.cursor, 1);
+        redraw(line_.cursor, length);
+    }
+}
+
+void LineEditor::tab() { placeGroup(std::string(8 - line_.cursor % 8, ' ')); }
+
+void LineEditor::switchInsert() { line_.insertMode = !line_.insertMode; }
+
+void LineEditor::switchKeyLine() {
+    keyLineShown_ = !keyLineShown_;
+    drawKeyLine();
+}
+
+void LineEditor::beep() { output_.ringBell(); }
+
+void LineEditor::pasteBegin() {
+    pasting_ = true;
+    pasted_.clear();
+}
+
+void LineEditor::takeUpAgain() {
+    terminalChanged();
+    showPromptAndLineAgain();
+}
+
+void LineEditor::breakKey() {
+    moveCursorTo(line_.text.size());
+    output_.flush();
+    outcome_ = EditOutcome{EditOutcome::Kind::breakKey, {}};
+}
+
+void LineEditor::accept() {
+    moveCursorTo(line_.text.size());
+    // Sent with the line end that follows it.
+    if (output_.stdoutRedirected() && !input_.echoedByTerminal()) output_.putCharacters(line_.text);
+    outcome_ = EditOutcome{EditOutcome::Kind::accepted, line_.text};
+}
+
+// The end of a redirected standard input.
+void LineEditor::endOfInput() {
+    moveCursorTo(line_.text.size());
+    output_.flush();
+    outcome_ = EditOutcome{EditOutcome::Kind::endOfInput, {}};
 }
 
 void LineEditor::placePending() {
@@ -229,10 +255,8 @@ void LineEditor::placePaste() {
     if (cut) beep();
 }
 
-void LineEditor::beep() { output_.ringBell(); }
-
 void LineEditor::drawKeyLine() {
-    const int width = output_.lineWidth;
+    const int width = output_.lineWidth();
     std::string row(static_cast<std::size_t>(width), ' ');
     if (keyLineShown_) {
         // Keys of 8 columns: the number, a label cell (empty here) and a blank.
@@ -242,7 +266,7 @@ void LineEditor::drawKeyLine() {
         }
     }
     for (int column = 1; column <= width; ++column) {
-        output_.consoleShow(output_.screenRows, column, static_cast<std::uint8_t>(row[static_cast<std::size_t>(column - 1)]));
+        output_.consoleShow(output_.screenRows(), column, static_cast<std::uint8_t>(row[static_cast<std::size_t>(column - 1)]));
     }
 }
 
@@ -257,17 +281,17 @@ int floorDivide(long a, int b) {
 }  // namespace
 
 int LineEditor::rowOf(long offset) const {
-    return startRow_ + floorDivide(startColumn_ - 1 + offset, output_.lineWidth);
+    return startRow_ + floorDivide(startColumn_ - 1 + offset, output_.lineWidth());
 }
 
 int LineEditor::columnOf(long offset) const {
     const long position = startColumn_ - 1 + offset;
-    return static_cast<int>(position - static_cast<long>(floorDivide(position, output_.lineWidth)) * output_.lineWidth) + 1;
+    return static_cast<int>(position - static_cast<long>(floorDivide(position, output_.lineWidth())) * output_.lineWidth()) + 1;
 }
 
 bool LineEditor::visible(long offset) const {
     const int row = rowOf(offset);
-    return row >= output_.windowTop && row <= output_.windowBottom;
+    return row >= output_.windowTop() && row <= output_.windowBottom();
 }
 
 // A position below the window's last row scrolls the window, as writing there
@@ -275,11 +299,11 @@ bool LineEditor::visible(long offset) const {
 // comes into view is shown there (it was not, if the line was shown again
 // from further back).
 void LineEditor::scrollToShow(long offset) {
-    while (rowOf(offset) > output_.windowBottom) {
+    while (rowOf(offset) > output_.windowBottom()) {
         output_.scrollWindow();
         --startRow_;
-        const long width = output_.lineWidth;
-        const long first = (output_.windowBottom - startRow_) * width - (startColumn_ - 1);
+        const long width = output_.lineWidth();
+        const long first = (output_.windowBottom() - startRow_) * width - (startColumn_ - 1);
         const long promptLength = static_cast<long>(prompt_.size());
         for (long at = std::max(first, -promptLength); at < std::min(first + width, static_cast<long>(line_.text.size())); ++at) {
             showAt(at);
@@ -298,8 +322,8 @@ void LineEditor::showAt(long offset) {
 // the window, its start scrolled away) has the line shown again from there.
 void LineEditor::makeRowVisible(long offset) {
     scrollToShow(offset);
-    if (rowOf(offset) < output_.windowTop) {
-        startRow_ += output_.windowTop - rowOf(offset);
+    if (rowOf(offset) < output_.windowTop()) {
+        startRow_ += output_.windowTop() - rowOf(offset);
         redrawWindow();
     }
 }
@@ -330,12 +354,11 @@ void LineEditor::redrawWindow() {
 void LineEditor::moveCursorTo(std::size_t offset) {
     const long at = static_cast<long>(offset);
     makeRowVisible(at);
-    output_.row = rowOf(at);
-    output_.column = columnOf(at);
-    if (output_.column == 1 && startColumn_ - 1 + at > 0) {
+    output_.moveCursor(rowOf(at), columnOf(at));
+    if (output_.column() == 1 && startColumn_ - 1 + at > 0) {
         const std::uint8_t shown =
             offset < line_.text.size() ? static_cast<std::uint8_t>(line_.text[offset]) : std::uint8_t{' '};
-        output_.consoleShow(output_.row, 1, shown);
+        output_.consoleShow(output_.row(), 1, shown);
     }
 }
 
@@ -349,10 +372,10 @@ void LineEditor::terminalChanged() {
 // where it was in the text.
 void LineEditor::showPromptAndLineAgain() {
     if (output_.screen() == nullptr) return;
-    if (output_.column != 1) output_.lineAdvance();  // on a row of their own
+    if (output_.column() != 1) output_.lineAdvance();  // on a row of their own
     for (const char c : prompt_) output_.consolePutChar(static_cast<std::uint8_t>(c));
-    startRow_ = output_.row;
-    startColumn_ = output_.column;
+    startRow_ = output_.row();
+    startColumn_ = output_.column();
     redraw(0, 0);
 }
 

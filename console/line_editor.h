@@ -1,30 +1,8 @@
 // The line editor: one line typed at a prompt, with the system's own editing
 // keys, shown on the console as it changes.
 //
-// Key events and their actions ("ends insert" = insertMode is set to false
-// first):
-//
-//   Ctrl+B, Ctrl+Left      word left                 ends insert
-//   Ctrl+C, break          break                     ends insert
-//   Ctrl+E, Ctrl+End       erase to the end          ends insert
-//   Ctrl+F, Ctrl+Right     word right                ends insert
-//   10 (Ctrl+J)            nothing                   ends insert
-//   Ctrl+K, Home           cursor to the start       ends insert
-//   13 (Enter)             accept the line           ends insert
-//   Ctrl+N, End            cursor to the end         ends insert
-//   Ctrl+U, Esc            erase the whole line      ends insert
-//   28 (Ctrl+\), Right     cursor right              ends insert
-//   29 (Ctrl+]), Left      cursor left               ends insert
-//   8 (Backspace)          backspace
-//   9 (Tab)                tab
-//   Ctrl+R, Ins            switch insert mode
-//   Ctrl+T                 switch the function-key line
-//   Del                    delete
-//   7, 12, 30, 31, Up, Down, Ctrl+Home, Ctrl+PgDn, and every other extended
-//   key but F1 … F12       beep
-//   F1 … F12               nothing
-//   from redirected input: the byte 0xFE beeps, the byte 0 places 0xFE
-//   every other character  place it
+// Each key event's action is in the table editKeys below, with the names of
+// the control characters it uses.
 //
 // Placed characters gather in a pending group of up to 16, placed at the
 // cursor when no key is waiting at the console, when the group is full, or
@@ -46,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +32,107 @@
 #include "console/key_input.h"
 
 namespace vantrelo {
+
+// The control characters that the editor acts on, each named by the key that
+// types it (Ctrl with a letter gives the letter's place in the alphabet).
+namespace control {
+enum Code : std::uint8_t {
+    ctrlB = 2,
+    ctrlC = 3,
+    ctrlE = 5,
+    ctrlF = 6,
+    ctrlG = 7,              // the bell character
+    backspace = 8,          // Backspace, Ctrl+H
+    tab = 9,                // Tab, Ctrl+I
+    lineFeed = 10,          // Ctrl+J, Ctrl+Enter
+    ctrlK = 11,
+    ctrlL = 12,
+    enter = 13,             // Enter, Ctrl+M
+    ctrlN = 14,
+    ctrlR = 18,
+    ctrlT = 20,
+    ctrlU = 21,
+    escape = 27,            // Esc
+    ctrlBackslash = 28,     // Ctrl+Backslash
+    ctrlRightBracket = 29,  // Ctrl+]
+    ctrlCaret = 30,         // Ctrl+^
+    ctrlUnderscore = 31,    // Ctrl+_
+};
+}  // namespace control
+
+// What a key event does; "word": a run of letters and digits.
+enum class EditAction : std::uint8_t {
+    place,          // the character joins the pending group
+    nothing,
+    beep,
+    accept,         // the line is accepted, the cursor moved to its end
+    breakKey,       // the line broken off, the cursor moved to its end
+    wordLeft,       // to the start of the word the cursor is in or follows
+    wordRight,      // to the start of the next word, or the line's end
+    cursorLeft,     // one left, none at the start
+    cursorRight,    // one right; at the end of the line a blank is typed
+    toStart,        // to the start of the line
+    toEnd,          // to the end of the line
+    eraseToEnd,     // the characters from the cursor on erased
+    eraseLine,      // the whole line erased
+    backspace,      // the character before the cursor erased; at the start, the one under it
+    del,            // the character under the cursor erased
+    tab,            // blanks up to the next multiple of 8 placed as one group
+    switchInsert,   // insert mode switched
+    switchKeyLine,  // the function-key line on the bottom row shown or hidden
+    pasteBegin,     // a bracketed paste gathered until its end
+    pasteEnd,       // the paste placed
+    takeUpAgain,    // the terminal changed: the prompt and the line shown again
+};
+
+struct EditKey {
+    KeyEvent event;
+    EditAction action;
+    bool endsInsert;  // insertMode is set to false before the action
+};
+
+// The key events and their actions. Every other extended key beeps (Up, Down,
+// PgUp, PgDn, Ctrl+Home, Ctrl+PgDn, Alt with a key, …), except F1 … F12, which
+// do nothing. The character 0 is placed as 0xFE: only redirected input gives
+// it (at the keyboard Ctrl+2 is an extended key, and a paste drops its
+// controls), and there it stands for the character 0xFE, whose own byte is read
+// as an extended key (RedirectedKeyboard, console/keyboard.h). Every other
+// character is placed: 1, 4, 15, 16, 17, 19, 22 … 26 and 32 … 255.
+inline constexpr EditKey editKeys[] = {
+    {KeyEvent::character(control::ctrlB), EditAction::wordLeft, true},
+    {KeyEvent::extended(scan::ctrlLeft), EditAction::wordLeft, true},
+    {KeyEvent::character(control::ctrlC), EditAction::breakKey, true},
+    {KeyEvent::breakKey(), EditAction::breakKey, true},
+    {KeyEvent::character(control::ctrlE), EditAction::eraseToEnd, true},
+    {KeyEvent::extended(scan::ctrlEnd), EditAction::eraseToEnd, true},
+    {KeyEvent::character(control::ctrlF), EditAction::wordRight, true},
+    {KeyEvent::extended(scan::ctrlRight), EditAction::wordRight, true},
+    {KeyEvent::character(control::lineFeed), EditAction::nothing, true},
+    {KeyEvent::character(control::ctrlK), EditAction::toStart, true},
+    {KeyEvent::extended(scan::home), EditAction::toStart, true},
+    {KeyEvent::character(control::enter), EditAction::accept, true},
+    {KeyEvent::character(control::ctrlN), EditAction::toEnd, true},
+    {KeyEvent::extended(scan::end), EditAction::toEnd, true},
+    {KeyEvent::character(control::ctrlU), EditAction::eraseLine, true},
+    {KeyEvent::character(control::escape), EditAction::eraseLine, true},
+    {KeyEvent::character(control::ctrlBackslash), EditAction::cursorRight, true},
+    {KeyEvent::extended(scan::right), EditAction::cursorRight, true},
+    {KeyEvent::character(control::ctrlRightBracket), EditAction::cursorLeft, true},
+    {KeyEvent::extended(scan::left), EditAction::cursorLeft, true},
+    {KeyEvent::character(control::backspace), EditAction::backspace, false},
+    {KeyEvent::character(control::tab), EditAction::tab, false},
+    {KeyEvent::character(control::ctrlR), EditAction::switchInsert, false},
+    {KeyEvent::extended(scan::insert), EditAction::switchInsert, false},
+    {KeyEvent::character(control::ctrlT), EditAction::switchKeyLine, false},
+    {KeyEvent::extended(scan::del), EditAction::del, false},
+    {KeyEvent::character(control::ctrlG), EditAction::beep, false},
+    {KeyEvent::character(control::ctrlL), EditAction::beep, false},
+    {KeyEvent::character(control::ctrlCaret), EditAction::beep, false},
+    {KeyEvent::character(control::ctrlUnderscore), EditAction::beep, false},
+    {KeyEvent::pasteBegin(), EditAction::pasteBegin, false},
+    {KeyEvent::pasteEnd(), EditAction::pasteEnd, false},
+    {KeyEvent::terminalChanged(), EditAction::takeUpAgain, false},
+};
 
 inline constexpr std::size_t lineCapacity = 255;
 inline constexpr std::size_t pendingCapacity = 16;
@@ -89,22 +169,43 @@ public:
     const InputLine& line() const { return line_; }
 
 private:
-    enum class Action {
-        place, wordLeft, breakKey, eraseToEnd, wordRight, nothing, toStart, accept, toEnd, eraseLine,
-        cursorRight, cursorLeft, backspace, tab, switchInsert, switchKeyLine, del, beep, takeUpAgain,
-        pasteBegin, pasteEnd,
-    };
     struct Step {
-        Action action;
+        EditAction action;
         bool endsInsert;
-        std::uint8_t placed;  // the character placed, for Action::place
+        std::uint8_t placed;  // the character placed, for EditAction::place
     };
-    Step stepFor(KeyEvent event) const;
+    static Step stepFor(KeyEvent event);
+    void startLine(std::string_view prompt);
+    std::optional<KeyEvent> nextEvent();
+    void gatherPasted(std::uint8_t code);
+    void take(Step step);
+    void perform(EditAction action);
+    void addPending(std::uint8_t character);
+
+    // The actions.
+    void wordLeft();
+    void wordRight();
+    void cursorLeft();
+    void cursorRight();
+    void toStart();
+    void toEnd();
+    void eraseToEnd();
+    void eraseLine();
+    void backspace();
+    void del();
+    void tab();
+    void switchInsert();
+    void switchKeyLine();
+    void beep();
+    void pasteBegin();
+    void placePaste();
+    void takeUpAgain();
+    void breakKey();
+    void accept();
+    void endOfInput();
 
     void placePending();
     void placeGroup(const std::string& group);
-    void placePaste();
-    void beep();
     void drawKeyLine();
 
     // The display: character i of the line stands i positions after the line
@@ -124,6 +225,7 @@ private:
     ConsoleOutput& output_;
     KeyInput& input_;
     InputLine line_;
+    std::optional<EditOutcome> outcome_;  // set by the action that ends the line
     bool keyLineShown_ = false;
     bool pasting_ = false;
     std::string pasted_;  // the printable characters of the paste so far

@@ -12,6 +12,7 @@ namespace vantrelo {
 namespace {
 
 EndConsole* endConsole = nullptr;
+// The error number the end sequence acts on: none until a failure or the break.
 ErrorNumber errorOfTheRun = noError;
 
 constexpr char moduleName[] = "VANTRELO";
@@ -54,8 +55,6 @@ void errorPause() {
 }  // namespace
 
 void setEndConsole(EndConsole* console) { endConsole = console; }
-
-ErrorNumber currentError() { return errorOfTheRun; }
 
 void endProgram() { endSequence(exitNormal); }
 

@@ -48,9 +48,6 @@ public:
 // Registered once by the start-up, before the calculator runs.
 void setEndConsole(EndConsole* console);
 
-// The error number the end sequence acts on: 0 until a failure or the break.
-ErrorNumber currentError();
-
 [[noreturn]] void endProgram();
 [[noreturn]] void breakProgram();
 [[noreturn]] void raiseRunTimeError(ErrorNumber error, FailurePlace place);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "console/line_editor.h"
 #include "tests/support/grid_screen.h"
@@ -17,13 +18,12 @@ namespace {
 using testing::CollectedStream;
 using testing::GridScreen;
 
-// Keys given in advance; `waiting` says whether the console has a key
+// Keys given in advance; `typedAhead` says whether the console has a key
 // waiting behind the one just taken (typed ahead), which keeps the pending
 // group open.
 class ScriptedKeys final : public KeyInput {
 public:
-    explicit ScriptedKeys(std::deque<KeyEvent> keys, bool fromRedirectedInput = false)
-        : keys_(std::move(keys)), redirected_(fromRedirectedInput) {}
+    explicit ScriptedKeys(std::deque<KeyEvent> keys) : keys_(std::move(keys)) {}
     std::optional<KeyEvent> readKeyEvent(bool) override {
         if (onRead) onRead();
         if (keys_.empty()) return std::nullopt;
@@ -33,14 +33,13 @@ public:
     }
     bool keyWaiting() override { return typedAhead && !keys_.empty(); }
     bool atEnd() const override { return keys_.empty(); }
-    bool redirected() const override { return redirected_; }
+    bool redirected() const override { return false; }
 
     bool typedAhead = false;
     std::function<void()> onRead;
 
 private:
     std::deque<KeyEvent> keys_;
-    bool redirected_;
 };
 
 KeyEvent ch(char c) { return KeyEvent::character(static_cast<std::uint8_t>(c)); }
@@ -117,14 +116,63 @@ TEST(LineEditor, Actions) {
          typed("one two") + std::deque{ext(scan::ctrlLeft), ext(scan::ctrlLeft), ext(scan::ctrlRight)} + typed("T") +
              std::deque{enter}, "one Two", 0},
         {"End after Home", typed("ab") + std::deque{ext(scan::home), ch(14)} + typed("c") + std::deque{enter}, "abc", 0},
+        {"extended End", typed("ab") + std::deque{ext(scan::home), ext(scan::end)} + typed("c") + std::deque{enter}, "abc", 0},
         {"F1 does nothing, Up beeps",
          typed("a") + std::deque{ext(scan::f1), ext(scan::up), ext(scan::f12), ext(scan::pageUp)} + std::deque{enter}, "a", 2},
         {"bell characters beep", std::deque{ch(7), ch(12), ch(30), ch(31), enter}, "", 4},
         {"line feed does nothing", typed("1") + std::deque{ch(10)} + typed("2") + std::deque{enter}, "12", 0},
         {"control characters are placed", std::deque{ch(1), ch(4), ch(26), ch('\x7F'), enter}, "\x01\x04\x1A\x7F", 0},
         {"0xFE from the keyboard is placed", std::deque{KeyEvent::character(0xFE), KeyEvent::character(0xFF), enter}, "\xFE\xFF", 0},
+        // Only redirected input gives the character 0; its byte 0xFE comes as this extended key.
+        {"the character 0 is placed as 0xFE", std::deque{ch('\0'), ch('1'), enter}, "\xFE" "1", 0},
+        {"the extended key 0xFE beeps", std::deque{ext(0xFE), ch('1'), enter}, "1", 1},
     };
     expectLines(rows);
+}
+
+// Insert mode on, then the key: the cursor shown after it is an underline
+// when the key ended insert mode (or switched it), a block when it kept it.
+TEST(LineEditor, WhichKeysEndInsertMode) {
+    const struct {
+        const char* name;
+        KeyEvent key;
+        bool endsInsert;
+    } rows[] = {
+        {"Ctrl+B", ch(2), true},          {"Ctrl+Left", ext(scan::ctrlLeft), true},
+        {"Ctrl+E", ch(5), true},          {"Ctrl+End", ext(scan::ctrlEnd), true},
+        {"Ctrl+F", ch(6), true},          {"Ctrl+Right", ext(scan::ctrlRight), true},
+        {"Ctrl+K", ch(11), true},         {"Home", ext(scan::home), true},
+        {"Ctrl+N", ch(14), true},         {"End", ext(scan::end), true},
+        {"Ctrl+\\", ch(28), true},        {"Right", ext(scan::right), true},
+        {"Ctrl+]", ch(29), true},         {"Left", ext(scan::left), true},
+        {"Ctrl+U", ch(21), true},         {"Esc", ch(27), true},
+        {"line feed", ch(10), true},
+        {"Ctrl+R switches back", ch(18), true}, {"Ins switches back", ext(scan::insert), true},
+        {"Backspace", ch(8), false},      {"Tab", ch(9), false},
+        {"Del", ext(scan::del), false},   {"Ctrl+T", ch(20), false},
+        {"bell 7", ch(7), false},         {"bell 12", ch(12), false},
+        {"bell 30", ch(30), false},       {"bell 31", ch(31), false},
+        {"Up", ext(scan::up), false},     {"F1", ext(scan::f1), false},
+        {"a placed character", ch('x'), false}, {"Ctrl+A, placed", ch(1), false},
+    };
+    for (const auto& row : rows) {
+        Editing editing(typed("ab") + std::deque{ext(scan::insert), row.key, enter});
+        std::vector<CursorShape> shown;
+        editing.keys.onRead = [&] { shown.push_back(editing.screen.cursorShape); };
+        editing.editor.editLine();
+        ASSERT_EQ(shown.size(), 5u) << row.name;
+        EXPECT_EQ(shown[3], CursorShape::block) << row.name;  // insert mode, before the key
+        EXPECT_EQ(shown[4], row.endsInsert ? CursorShape::underline : CursorShape::block) << row.name;
+    }
+}
+
+// A group typed ahead in insert mode is placed, inserted, before a key that
+// ends insert mode acts.
+TEST(LineEditor, TheGroupIsPlacedBeforeTheKeyThatEndsInsertMode) {
+    Editing editing(typed("abcd") + std::deque{ext(scan::home), ext(scan::insert)} + typed("xy") +
+                    std::deque{ext(scan::right), enter});
+    editing.keys.typedAhead = true;
+    EXPECT_EQ(editing.editor.editLine().text, "xyabcd");
 }
 
 std::deque<KeyEvent> pasted(std::string_view text) {
@@ -149,21 +197,13 @@ TEST(LineEditor, Pastes) {
     expectLines(rows);
 }
 
-TEST(LineEditor, RedirectedBytesZeroAndFE) {
-    Editing editing(std::deque{ch('\0'), KeyEvent::character(0xFE), enter});
-    ScriptedKeys redirected(std::deque{ch('\0'), KeyEvent::character(0xFE), enter}, true);
-    LineEditor editor(editing.output, redirected);
-    EXPECT_EQ(editor.editLine().text, "\xFE");
-    EXPECT_EQ(editing.beeps(), 1);
-}
-
 TEST(LineEditor, BreakAndEndOfInputMoveTheCursorToTheEnd) {
     Editing broken(typed("1234") + std::deque{ext(scan::home), ch(3)});
     EXPECT_EQ(broken.editor.editLine().kind, EditOutcome::Kind::breakKey);
-    EXPECT_EQ(broken.output.column, 8);  // behind "1234", which started in column 4
+    EXPECT_EQ(broken.output.column(), 8);  // behind "1234", which started in column 4
     Editing ended(typed("12") + std::deque{ext(scan::home)});
     EXPECT_EQ(ended.editor.editLine().kind, EditOutcome::Kind::endOfInput);
-    EXPECT_EQ(ended.output.column, 6);
+    EXPECT_EQ(ended.output.column(), 6);
 }
 
 TEST(LineEditor, TheLimitOf255) {
@@ -201,8 +241,8 @@ TEST(LineEditorDisplay, WrapsScrollsAndMovesBackAcrossRows) {
     EXPECT_EQ(editing.screen.row(6), "");  // the bottom row is never written
     // Three lefts from the end: column 30 of row 4; Enter then puts the
     // cursor behind the line.
-    EXPECT_EQ(editing.output.row, 5);
-    EXPECT_EQ(editing.output.column, 3);
+    EXPECT_EQ(editing.output.row(), 5);
+    EXPECT_EQ(editing.output.column(), 3);
 }
 
 TEST(LineEditorDisplay, ShrinkingLineIsBlankedAndCursorShownOnARealColumn) {
@@ -210,7 +250,7 @@ TEST(LineEditorDisplay, ShrinkingLineIsBlankedAndCursorShownOnARealColumn) {
     // editing starts on column 1 of the next row.
     int cursorRowSeen = 0, cursorColumnSeen = 0;
     Editing editing(typed("123456") + std::deque{ext(scan::home), ch(5), enter}, 10, 5, 2, 10);
-    editing.output.column = 11;  // as a character put into column 10 leaves it
+    editing.output.moveCursor(2, 11);  // as a character put into column 10 leaves it
     editing.keys.onRead = [&] {
         cursorRowSeen = editing.screen.cursorRow;
         cursorColumnSeen = editing.screen.cursorColumn;
@@ -231,7 +271,7 @@ TEST(LineEditorDisplay, FunctionKeyLineOnTheBottomRow) {
     expected.replace(72, 2, "10");
     expected.erase(expected.find_last_not_of(' ') + 1);
     EXPECT_EQ(editing.screen.row(25), expected);
-    EXPECT_EQ(editing.output.row, 1);  // the output position did not move
+    EXPECT_EQ(editing.output.row(), 1);  // the output position did not move
     Editing second(std::deque{ch(20), ch(20), enter}, 80, 25);
     second.editor.editLine();
     EXPECT_FALSE(second.editor.keyLineShown());
@@ -259,7 +299,7 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
         }
         keys.push_back(enter);
         Editing editing(keys, columns, rows, startRow, std::min(startColumn, columns));
-        editing.output.column = startColumn;
+        editing.output.moveCursor(startRow, startColumn);
         editing.keys.typedAhead = round % 2 == 1;
         const InputLine& line = editing.editor.line();
         int checked = 0;
@@ -268,8 +308,8 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
             ASSERT_LE(line.cursor, line.text.size());
             ASSERT_LE(line.pending.size(), pendingCapacity);
             ASSERT_FALSE(editing.screen.outOfRange);
-            ASSERT_GE(editing.output.column, 1);
-            ASSERT_LE(editing.output.column, columns);
+            ASSERT_GE(editing.output.column(), 1);
+            ASSERT_LE(editing.output.column(), columns);
             if (!line.pending.empty()) return;
             // The cursor on a row of the text window, on the column of its
             // position; the line as shown around it, row after row, wherever

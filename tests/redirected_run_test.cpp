@@ -62,6 +62,10 @@ TEST(RedirectedRun, ByteForByte) {
          title + "a? 5.5%\r\n\r\nType mismatch\r\nRedo from start\r\n" + ordinary.substr(title.size()), 0},
         {"the bell goes to the output, outside the line", "\x0c" "2\r3\r0\r",
          title + "a? \x07" + ordinary.substr(title.size() + 3), 0},
+        // The byte 0xFE is an extended key without a use, the byte 0 places the
+        // character 0xFE: the line "\xFE" is refused.
+        {"the bytes 0xFE and 0", std::string("\xFE\0\r", 3) + "2\r3\r0\r",
+         title + "a? \x07\xFE\r\n\r\nRedo from start\r\n" + ordinary.substr(title.size()), 0},
         {"a zero base fails before the echo line", "0\r1\r1\r",
          title + "a? 0\r\nb? 1\r\nc? 1\r\n" + report("Illegal function call", "0D8C:00A1"), 1},
         {"theta beyond the doubles", "10\r1\r7.9E307\r",
