@@ -35,8 +35,6 @@ public:
     // Some string begins with this byte.
     bool begins(unsigned char byte) const { return firstBytes_[byte]; }
 
-    const std::vector<KeyString>& strings() const { return strings_; }
-
 private:
     std::vector<KeyString> strings_;  // sorted by their bytes, each bytes once
     std::bitset<256> firstBytes_;

@@ -71,7 +71,6 @@ public:
     // or −1 where it did not say.
     int cursorShapeAsFound() const { return cursorShapeAsFound_; }
     bool utf8() const { return utf8_; }
-    int outputDescriptor() const { return output_; }
 
 private:
     ConsoleGeometry measure();

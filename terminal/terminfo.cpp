@@ -225,10 +225,6 @@ std::optional<std::string_view> TerminfoEntry::key(std::string_view name) const 
     return std::nullopt;
 }
 
-TerminfoPlaces TerminfoPlaces::fromEnvironment() {
-    return {std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")};
-}
-
 std::vector<std::string> terminfoDirectories(const TerminfoPlaces& places) {
     std::vector<std::string> directories;
     if (isSet(places.terminfo)) directories.emplace_back(places.terminfo);
@@ -305,7 +301,8 @@ std::optional<TerminfoEntry> parseTerminfo(std::string_view bytes) {
 std::optional<TerminfoEntry> terminfoOfTerminal() {
     const char* term = std::getenv("TERM");
     if (term == nullptr) return std::nullopt;
-    const std::optional<std::string> file = findTerminfoFile(term, TerminfoPlaces::fromEnvironment());
+    const TerminfoPlaces places{std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")};
+    const std::optional<std::string> file = findTerminfoFile(term, places);
     if (!file) return std::nullopt;
     return parseTerminfo(*file);
 }

@@ -41,8 +41,6 @@ struct TerminfoPlaces {
     const char* terminfo = nullptr;
     const char* home = nullptr;
     const char* terminfoDirs = nullptr;
-
-    static TerminfoPlaces fromEnvironment();
 };
 
 // The directories searched, in order (duplicates kept; a missing one is
