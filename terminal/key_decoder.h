@@ -12,25 +12,11 @@
 #include <optional>
 #include <string_view>
 
+#include "terminal/key_byte_source.h"
 #include "terminal/key_event.h"
 #include "terminal/key_table.h"
 
 namespace vantrelo {
-
-class KeyByteSource {
-public:
-    virtual ~KeyByteSource() = default;
-
-    // The next byte, waiting at most `timeoutMilliseconds` (-1 = forever,
-    // 0 = don't wait). Returns 0..255, or noByte when none came in time, or
-    // breakSignal when the break key (SIGINT) arrived while waiting, or
-    // endOfInput once no byte will ever come, or terminalChanged when the
-    // terminal was resized or the program continued after a stop (only
-    // between keys: with a timeout of -1 or 0).
-    virtual int nextByte(int timeoutMilliseconds) = 0;
-
-    static constexpr int noByte = -1, breakSignal = -2, endOfInput = -3, terminalChanged = -4;
-};
 
 struct DecoderSettings {
     // The terminal's erase character (VERASE); it and 0x08 both give

@@ -10,7 +10,7 @@
 
 #include <termios.h>
 
-#include "terminal/key_decoder.h"
+#include "terminal/key_byte_source.h"
 #include "terminal/screen.h"
 
 namespace vantrelo {
