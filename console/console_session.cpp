@@ -1,5 +1,6 @@
 #include "console/console_session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -106,15 +107,12 @@ void ConsoleSession::putBack() {
     if (putBackDone_) return;
     putBackDone_ = true;
     if (output_) output_->flush();
-    if (screen_) {
-        const int column = output_->column() > output_->lineWidth() ? output_->lineWidth() : output_->column();
-        terminal_.write(screen_->restoreSequence(output_->row(), column) + terminal_.keyModesPutBack());
-    }
-    if (hasTerminal_) {
-        terminal_.settleLateReply();
-        terminal_.putBack();
-    }
-    terminalGuard::disarm();
+    if (!hasTerminal_) return;
+    // The cursor for the shell: at the output position, where the program's
+    // next character would have gone (terminal_guard.h).
+    if (output_) terminalGuard::noteCursorPlace(output_->row(), std::min(output_->column(), output_->lineWidth()));
+    terminal_.settleLateReply();
+    terminalGuard::putBack();
 }
 
 }  // namespace vantrelo

@@ -1,4 +1,5 @@
-// Every end of the program. None of them returns.
+// Every end of the program. The three the program takes, none of which
+// returns:
 //
 //   endProgram           the normal end: nothing written; status 0.
 //   breakProgram         "*Break*" right behind the typed text; status 130.
@@ -12,6 +13,17 @@
 // key waited for, line end); the terminal put back as it was found; the exit.
 // Output that standard output could not take is named in one line on
 // standard error, and the status is then at least 1.
+//
+// And the ends by a signal, at a terminal (terminal_guard.h): a signal that
+// ends the process (SIGTERM, SIGHUP when the terminal hangs up, SIGQUIT, …)
+// is honoured by the program at its next wait or write: the terminal put back
+// as above, no error pause, and the program dies of the signal; a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, …) or a second such signal puts
+// the terminal back in the handler and dies of it; SIGTSTP puts it back and
+// stops, and it is taken over again when the program continues. Every one of
+// them puts the terminal back by the same routine. A terminal that hangs up
+// without a SIGHUP is the end of the keys, taken as the end of redirected
+// input is.
 #pragma once
 
 #include <string_view>

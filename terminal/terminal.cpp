@@ -216,11 +216,6 @@ void Terminal::releaseInput() {
     setSettings(input_ >= 0 ? input_ : output_, raw_);
 }
 
-void Terminal::putBack() {
-    if (!settingsSaved_) return;
-    setSettings(input_ >= 0 ? input_ : output_, saved_);
-}
-
 namespace {
 
 // The length of the escape sequence at the start of `bytes`, which begins
@@ -441,23 +436,15 @@ ConsoleGeometry Terminal::measure() {
 ConsoleGeometry Terminal::measureAtStart() {
     pendingInput_ = std::move(typedBeforeTakeOver_);
     measured_ = measure();
+    terminalGuard::noteCursorPlace(measured_.cursorRow, measured_.cursorColumn);
     terminalGuard::takeTerminalChange();  // a continue before this (a start in the background) changed nothing shown
     if (keysFromTerminal_ && !linuxConsole_) {
         // Pastes bracketed, Alt as an ESC prefix; each put back at the end
         // unless the terminal had it on already.
         write(escape::keyModesOn);
-        keyModesSet_ = true;
         terminalGuard::noteKeyModes(!pasteWasOn_, !altEscapeWasOn_);
     }
     return measured_;
-}
-
-std::string Terminal::keyModesPutBack() const {
-    std::string sequence;
-    if (!keyModesSet_) return sequence;
-    if (!pasteWasOn_) sequence += escape::bracketedPasteOff;
-    if (!altEscapeWasOn_) sequence += escape::altSendsEscapeOff;
-    return sequence;
 }
 
 }  // namespace vantrelo

@@ -37,8 +37,6 @@ public:
     // (Ctrl+C, typing for the shell) keep their meaning. (Without the reply
     // yet, echo and line mode stay off until the end has dropped it.)
     void releaseInput();
-    // Puts the saved settings back exactly.
-    void putBack();
 
     // The size (80 × 25 where it cannot tell) and the cursor position, asked
     // with the cursor-position report and a bounded wait; the cursor shape
@@ -46,10 +44,9 @@ public:
     // gives them first. Without a reply the cursor is taken to stand at the
     // start of the bottom row, and a reply that comes later is dropped
     // wherever it arrives.
+    // What the take-over changed is noted in the record of terminal_guard.h,
+    // which puts it back at every end.
     ConsoleGeometry measureAtStart();
-    // What puts back the key modes set at start (bracketed paste, Alt as
-    // an ESC prefix) that the terminal did not have on.
-    std::string keyModesPutBack() const;
     // The size and cursor position as last measured: at start, or after the
     // terminal changed (nextByte gave terminalChanged after a resize or a
     // continue, and measured them again).
@@ -85,7 +82,6 @@ private:
     bool utf8_ = false;
     int cursorShapeAsFound_ = -1;
     bool shapeAsked_ = false;
-    bool keyModesSet_ = false;
     bool pasteWasOn_ = false;
     bool altEscapeWasOn_ = false;
     bool replyOutstanding_ = false;  // a position reply was asked for and has not come

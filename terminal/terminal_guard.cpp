@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "terminal/escape_sequences.h"
@@ -30,11 +31,13 @@ volatile sig_atomic_t shapeAsFound = -1;
 volatile sig_atomic_t keyModesSet = 0;
 volatile sig_atomic_t pasteToPutBack = 0;
 volatile sig_atomic_t altEscapeToPutBack = 0;
+volatile sig_atomic_t placeRow = 0;  // 0: no place noted, the cursor is not moved
+volatile sig_atomic_t placeColumn = 0;
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t terminalChangedFlag = 0;  // a resize, or a continue after a stop
 int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
-void (*putBackByProgram)() = nullptr;
+void (*endByProgram)() = nullptr;
 
 // Every signal whose default action ends the process. The asynchronous ones
 // are recorded and honoured by the program; the faults are handled at once.
@@ -54,38 +57,46 @@ constexpr int terminatingSignals[] = {
 };
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
-void send(std::string_view bytes) { writeAll(outputFd, bytes, {hurriedPatience, nullptr}); }
+bool send(std::string_view bytes, int patience) { return writeAll(outputFd, bytes, {patience, nullptr}) == 0; }
+bool sendHurried(std::string_view bytes) { return send(bytes, hurriedPatience); }
 
-// Signal-safe: the settings, the region (the cursor kept where it is), the
-// cursor shown in its default shape.
-void putBackNow() {
+// The one routine that undoes the take-over, as terminal_guard.h lists it;
+// `giveUp`: the record is given up with the settings. Signal-safe with a
+// signal-safe `sendSequence`: it reads only the record and calls only write,
+// poll, tcsetattr and sigprocmask. A terminal that takes no sequence (gone,
+// or stalled past the patience) is sent no more of them.
+void undoTakeOver(bool (*sendSequence)(std::string_view), bool giveUp) {
     if (armed == 0) return;
-    ::tcsetattr(settingsFd, TCSANOW, savedSettings);
-    if (regionBottom != 0) {
-        send(escape::saveCursor);
-        send(escape::resetRegion);
-        send(escape::restoreCursor);
+    bool sending = true;
+    const auto sendIt = [&](std::string_view bytes) { sending = sending && sendSequence(bytes); };
+    if (regionBottom != 0) sendIt(escape::resetRegion);
+    if (placeRow != 0) sendIt(escape::moveCursor(placeRow, placeColumn).view());
+    if (cursorTouched != 0) sendIt(escape::ShapeAsFound(shapeAsFound, onLinuxConsole).view());
+    sendIt(escape::showCursor);
+    if (pasteToPutBack != 0) sendIt(escape::bracketedPasteOff);
+    if (altEscapeToPutBack != 0) sendIt(escape::altSendsEscapeOff);
+    // The settings and the end of the record together: a stop in between
+    // would take the terminal over again for a program that is ending.
+    const WriteGuard noSignalInBetween;
+    while (::tcsetattr(settingsFd, TCSANOW, savedSettings) != 0 && errno == EINTR) {
     }
-    if (cursorTouched != 0) send(escape::ShapeAsFound(shapeAsFound, onLinuxConsole).view());
-    send(escape::showCursor);
-    if (pasteToPutBack != 0) send(escape::bracketedPasteOff);
-    if (altEscapeToPutBack != 0) send(escape::altSendsEscapeOff);
+    if (giveUp) armed = 0;
 }
 
 void takeOverAgain() {
     if (armed == 0) return;
     ::tcsetattr(settingsFd, TCSANOW, rawSettings);
     if (regionBottom != 0) {
-        send(escape::saveCursor);
-        send(escape::setRegion(1, regionBottom).view());
-        send(escape::restoreCursor);
+        send(escape::saveCursor, hurriedPatience);
+        send(escape::setRegion(1, regionBottom).view(), hurriedPatience);
+        send(escape::restoreCursor, hurriedPatience);
     }
-    if (keyModesSet != 0) send(escape::keyModesOn);
+    if (keyModesSet != 0) send(escape::keyModesOn, hurriedPatience);
     if (cursorShown == 0) {
-        send(escape::hideCursor);
+        send(escape::hideCursor, hurriedPatience);
     } else {
-        send(escape::cursorShape(static_cast<CursorShape>(cursorShape), onLinuxConsole));
-        send(escape::showCursor);
+        send(escape::cursorShape(static_cast<CursorShape>(cursorShape), onLinuxConsole), hurriedPatience);
+        send(escape::showCursor, hurriedPatience);
     }
 }
 
@@ -108,7 +119,7 @@ void raiseWithDefaultAction(int signalNumber) {
 extern "C" void onTerminatingSignal(int signalNumber) {
     const int saved = errno;
     if (pendingSignal != 0) {  // asked twice: no more waiting for the program
-        putBackNow();
+        undoTakeOver(sendHurried, false);
         dieOf(signalNumber);
     }
     pendingSignal = signalNumber;
@@ -125,13 +136,13 @@ extern "C" void onBreakSignal(int) {
 }
 
 extern "C" void onCrashSignal(int signalNumber) {
-    putBackNow();
+    undoTakeOver(sendHurried, false);
     dieOf(signalNumber);
 }
 
 extern "C" void onStopSignal(int) {
     const int saved = errno;
-    putBackNow();
+    undoTakeOver(sendHurried, false);
     raiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
     struct sigaction action {};
     action.sa_handler = onStopSignal;
@@ -216,10 +227,36 @@ void noteKeyModes(bool putBackPaste, bool putBackAltEscape) {
     keyModesSet = 1;
 }
 
-void disarm() { armed = 0; }
+void noteCursorPlace(int row, int column) {
+    placeRow = row > 0 ? row : 1;
+    placeColumn = column > 0 ? column : 1;
+}
 
-void installHandlers(bool breakFromKeyboard, void (*putBack)()) {
-    putBackByProgram = putBack;
+namespace {
+
+// A sequence written by the program, as the terminal layer writes one: the
+// wait for room open to every signal (a stalled terminal must not keep a
+// signal from ending the program), the handled signals blocked for its few
+// bytes, so that a handler's own putting back never cuts it in two.
+bool sendFromProgram(std::string_view bytes) {
+    for (;;) {
+        honourPendingSignal();
+        pollfd writable{outputFd, POLLOUT, 0};
+        const int ready = ::poll(&writable, 1, pendingSignal != 0 ? hurriedPatience : -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;  // stalled while a signal is honoured
+        break;
+    }
+    const WriteGuard noSignalInBetween;
+    return writeAll(outputFd, bytes) == 0;
+}
+
+}  // namespace
+
+void putBack() { undoTakeOver(sendFromProgram, true); }
+
+void installHandlers(bool breakFromKeyboard, void (*endOfTheProgram)()) {
+    endByProgram = endOfTheProgram;
     for (int* pipeEnds : {wakePipe, breakPipe}) {
         if (pipeEnds[0] >= 0 || ::pipe(pipeEnds) != 0) continue;
         for (int i = 0; i < 2; ++i) {
@@ -262,8 +299,8 @@ void honourPendingSignal() {
     const int signalNumber = pendingSignal;
     if (signalNumber == 0 || honouring) return;
     honouring = true;
-    if (putBackByProgram != nullptr) putBackByProgram();
-    putBackNow();
+    if (endByProgram != nullptr) endByProgram();
+    putBack();
     dieOf(signalNumber);
 }
 

@@ -1,29 +1,56 @@
 // The terminal put back on every way out, signals and crashes included.
 //
-// A signal-safe record is kept of what the run changed on the terminal: the
-// saved settings (and the raw ones in force), whether the scrolling region is
-// set, and the cursor's state. With it:
+// One record, safe to read in a signal handler, keeps what the take-over
+// changed on the terminal: the settings saved (and the raw ones in force),
+// the scrolling region, whether the cursor was hidden or given a shape (and
+// the shape the terminal reported at start), the key modes switched on
+// (bracketed paste, Alt as an ESC prefix), and where the cursor is to stand
+// for the shell. One routine undoes all of it, in this order, and nothing
+// else ever puts the terminal back:
 //
+//   the saved settings, exactly;
+//   the scrolling region reset, where one is set;
+//   the cursor moved to its place for the shell (see below);
+//   the cursor's shape as the terminal reported it at start (its default
+//   where it did not say), where the program showed the cursor;
+//   the cursor shown;
+//   bracketed paste and Alt as an ESC prefix off, each unless the terminal
+//   had it on already.
+//
+// The cursor's place: the program's output position (where its next
+// character would go: the start of the line after its last line end) when
+// the program puts the terminal back itself, which is every end but those
+// in a handler; in a handler, where the screen last left the cursor, as noted
+// at each flush. It is moved there, not saved and restored around the region
+// reset: the reset itself homes the cursor, and at a normal end the output
+// position lies past a line end the screen never sent (the next character's
+// move would have made it), so a restored cursor would leave the shell's
+// prompt right behind the program's last text.
+//
+// The ways out, each through that routine:
+//
+//   The normal end, an error's end and the break's end (program_end.h): the
+//   program puts the terminal back before it exits.
 //   Every asynchronous signal whose default action ends the process (SIGTERM,
-//   SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, …, and SIGINT while keys come
-//   from redirected input): the handler only records the signal and wakes the
-//   program; the program then puts the terminal back as at a normal end and
-//   dies of the same signal, so that its caller sees it. A second such signal
-//   before that is handled at once, as a crash is.
+//   SIGHUP — the terminal hung up —, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, …,
+//   and SIGINT while keys come from redirected input): the handler only
+//   records the signal and wakes the program; the program then puts the
+//   terminal back as at a normal end and dies of the same signal, so that
+//   its caller sees it. A second such signal before that is handled at once,
+//   as a crash is.
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP: the handler
-//   puts the settings back, resets the region (keeping the cursor where it
-//   is), shows the cursor in the shape it had at start, and the program dies
-//   of the signal.
-//   SIGTSTP: the same putting back, then the program stops; when it is
-//   continued (or was never stopped, as an orphaned process group is not),
-//   the terminal is taken over again as it was (raw settings, region, cursor).
-//   SIGCONT after any stop does the same.
+//   puts the terminal back, and the program dies of the signal.
+//   SIGTSTP: the handler puts the terminal back, then the program stops; when
+//   it is continued (or was never stopped, as an orphaned process group is
+//   not), the terminal is taken over again as the record says (raw settings,
+//   region, key modes, cursor). SIGCONT after any stop does the same.
 //
 //   SIGINT while keys come from the terminal: the break key of the keyboard.
 //   A signal that was ignored when the program started stays ignored.
 //
 // The handled signals are blocked while the few bytes of an escape sequence
-// are written, so none is ever cut in two; never across a wait.
+// are written, and while the program puts the terminal back, so none is ever
+// cut in two; never across a wait.
 #pragma once
 
 #include <signal.h>
@@ -43,13 +70,21 @@ void noteCursorHidden();
 void noteCursorShapeAsFound(int shape);
 // Bracketed paste and Alt as ESC prefix are on; which of them to turn off again.
 void noteKeyModes(bool putBackPaste, bool putBackAltEscape);
-// After the normal putting back: the record is no longer needed.
-void disarm();
+// Where the cursor is to stand once the terminal is put back (row and
+// column from 1).
+void noteCursorPlace(int row, int column);
+
+// The program's own putting back, at its end: everything in the record
+// undone as listed above, with the handled signals blocked, and the record
+// then given up (a second call does nothing). A write waits for the terminal
+// as long as it takes, but only hurriedPatience while a signal is honoured.
+void putBack();
 
 // Installs the handlers. `breakFromKeyboard`: SIGINT is the break key (else it
-// ends the program like SIGTERM). `putBack` is called by the program, outside
-// any handler, before it dies of a recorded signal.
-void installHandlers(bool breakFromKeyboard, void (*putBack)());
+// ends the program like SIGTERM). `endOfTheProgram` is called by the program,
+// outside any handler, before it dies of a recorded signal: it sends the
+// output still gathered, notes the cursor's place and calls putBack().
+void installHandlers(bool breakFromKeyboard, void (*endOfTheProgram)());
 
 // A descriptor that becomes readable when a signal has been recorded, for the
 // waits of the program to watch.

@@ -74,15 +74,8 @@ void TerminalScreen::flush() {
     if (pending_.empty()) return;
     terminal_.write(pending_);
     pending_.clear();
-}
-
-std::string TerminalScreen::restoreSequence(int row, int column) const {
-    std::string sequence;
-    if (regionSet_) sequence += escape::resetRegion;
-    sequence += escape::moveCursor(row, column).view();
-    if (shapeKnown_) sequence += escape::ShapeAsFound(terminal_.cursorShapeAsFound(), terminal_.isLinuxConsole()).view();
-    sequence += escape::showCursor;
-    return sequence;
+    // Where a handler's putting back leaves the cursor (terminal_guard.h).
+    if (cursorRow_ != 0) terminalGuard::noteCursorPlace(cursorRow_, cursorColumn_ != 0 ? cursorColumn_ : columns_);
 }
 
 }  // namespace vantrelo

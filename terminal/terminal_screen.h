@@ -25,11 +25,6 @@ public:
     void resize(int columns, int windowBottom) override;
     void flush() override;
 
-    // The sequences that put the terminal back: the scrolling region reset,
-    // the cursor at a place, shown, in the shape it had at start (the
-    // terminal's default where it did not say).
-    std::string restoreSequence(int row, int column) const;
-
 private:
     void moveTo(int row, int column);
 
@@ -39,7 +34,7 @@ private:
     bool regionSet_ = false;
     int cursorRow_ = 0;  // where the terminal's cursor stands; 0 when not known
     int cursorColumn_ = 0;
-    bool shapeKnown_ = false;
+    bool shapeKnown_ = false;  // a shape was sent
     CursorShape shape_ = CursorShape::underline;
 };
 
