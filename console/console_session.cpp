@@ -1,7 +1,6 @@
 #include "console/console_session.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include <termios.h>
@@ -49,13 +48,7 @@ void ConsoleSession::start(std::string_view firstLine) {
         redirectedKeyboard_ = std::make_unique<RedirectedKeyboard>(standardInput_, dumbTerminal_);
         input_ = std::make_unique<KeyboardInput>(*output_, *redirectedKeyboard_, nullptr);
     } else {
-        DecoderSettings settings;
-        settings.eraseCharacter = terminal_.eraseCharacter();
-        settings.utf8 = terminal_.utf8();
-        settings.fromUnicode = codePage437FromUnicode;
-        settings.escapeTimeoutMilliseconds = escapeTimeoutFrom(std::getenv("ESCDELAY"));
-        settings.keys = keyTableOfTerminal();
-        consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, settings);
+        consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, decoderSettingsOf(terminal_));
         input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
     }
 }

@@ -18,6 +18,8 @@
 
 namespace vantrelo {
 
+// What decides the meaning of a terminal's bytes; for the terminal of the
+// run they are put together once, by decoderSettingsOf (terminal_keys.h).
 struct DecoderSettings {
     // The terminal's erase character (VERASE); it and 0x08 both give
     // Backspace. 0 stands for "none" (POSIX's disabled control character).

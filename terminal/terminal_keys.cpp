@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "terminal/code_page_437.h"
 
 namespace vantrelo {
 namespace {
@@ -132,10 +133,24 @@ std::shared_ptr<const KeyTable> keyTableOf(const TerminfoEntry& entry) {
     return std::make_shared<const KeyTable>(std::move(strings));
 }
 
+namespace {
+
 std::shared_ptr<const KeyTable> keyTableOfTerminal() {
     const std::optional<TerminfoEntry> entry = terminfoOfTerminal();
     if (!entry) return nullptr;
     return keyTableOf(*entry);
+}
+
+}  // namespace
+
+DecoderSettings decoderSettingsOf(const Terminal& terminal) {
+    DecoderSettings settings;
+    settings.eraseCharacter = terminal.eraseCharacter();
+    settings.utf8 = terminal.utf8();
+    settings.fromUnicode = codePage437FromUnicode;
+    settings.escapeTimeoutMilliseconds = escapeTimeoutFrom(std::getenv("ESCDELAY"));
+    settings.keys = keyTableOfTerminal();
+    return settings;
 }
 
 }  // namespace vantrelo

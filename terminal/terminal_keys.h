@@ -32,14 +32,21 @@
 
 #include <memory>
 
+#include "terminal/key_decoder.h"
 #include "terminal/key_table.h"
+#include "terminal/terminal.h"
 #include "terminal/terminfo.h"
 
 namespace vantrelo {
 
 std::shared_ptr<const KeyTable> keyTableOf(const TerminfoEntry& entry);
 
-// The table of $TERM's entry; nullptr when there is none or it is unreadable.
-std::shared_ptr<const KeyTable> keyTableOfTerminal();
+// Everything that decides what the terminal's key bytes mean, decided here
+// once: the erase character of its settings as found (VERASE), whether the
+// locale is UTF-8, the code-page-437 code of a typed character, the escape
+// timeout ESCDELAY asks for, and the key table of $TERM's entry (none
+// where there is no entry or it is unreadable). The
+// terminal must be open and taken over.
+DecoderSettings decoderSettingsOf(const Terminal& terminal);
 
 }  // namespace vantrelo

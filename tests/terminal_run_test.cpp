@@ -300,5 +300,26 @@ TEST_P(TerminalRun, Screens) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, TerminalRun, ::testing::ValuesIn(scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
+// The terminal's own erase character (here Ctrl+X, set with stty) is
+// Backspace; DEL, which then is not the erase character, is Del.
+TEST(TerminalRunKeys, TheEraseCharacterOfTheSettingsIsBackspace) {
+    TmuxSession session(80, 25);
+    session.startProgram(clearScreen + "; stty erase '^X'");
+    const PaneView first =
+        session.waitFor([](const PaneView& v) { return v.row(v.cursorRow) == "a?" && v.cursorShown; });
+    ASSERT_EQ(first.row(first.cursorRow), "a?") << "no first prompt\n" << first.describe();
+    const std::vector<Step> steps = {
+        {{"12", "C-x", "3"}, {.rows = {{2, "a? 13"}}, .cursor = Cursor{2, 6}, .cursorShown = true}},
+        {{"Home", "BSpace"}, {.rows = {{2, "a? 3"}}, .cursor = Cursor{2, 4}, .cursorShown = true}},
+    };
+    for (const Step& step : steps) {
+        session.sendKeys(step.keys);
+        const PaneView view = session.waitFor([&](const PaneView& v) { return mismatches(step.expect, v).empty(); });
+        ASSERT_EQ(mismatches(step.expect, view), "") << "keys: " << keyList(step.keys) << "\n" << view.describe();
+    }
+    session.sendKeys({"C-c"});
+    EXPECT_EQ(session.endWithKey("x", true), 130);
+}
+
 }  // namespace
 }  // namespace vantrelo
