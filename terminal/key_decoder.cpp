@@ -23,29 +23,8 @@
 // byte as a key of its own, so a fast Esc then typing loses nothing. "ESC O"
 // with no SS3 byte after it is Alt+Shift+O, i.e. Alt+O.
 //
-// What a sequence means:
-//
-//   final letter   params: none, m, or 1;m (xterm's modifier m)
-//     A B C D  Up Down Right Left        H Home   F End
-//     P Q R S  F1 … F4                   Z Shift+Tab (CSI, no params)
-//     CSI a b c d   rxvt's Shift + Up Down Right Left
-//     SS3 a b c d   rxvt's Ctrl + Up Down Right Left
-//     SS3 M j … y X   the application keypad: Enter, * + , - . / 0 … 9, =
-//     CSI P, CSI J, CSI 4 h (no other params)   st's Del, Ctrl+End, Ins
-//   final "~"      params n or n;m; "^" adds Ctrl, "$" adds Shift (rxvt)
-//     n = 1, 7 Home   2 Ins   3 Del   4, 8 End   5 PgUp   6 PgDn
-//         11 … 15 F1 … F5   17 … 21 F6 … F10   23 F11   24 F12
-//         25 26 28 29 31 32 33 34  Shift + F3 … F10 (rxvt, Linux console)
-//         200  a bracketed paste begins (see below)
-//   m = 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta), from 2 to 16.
-//
-// A key with exactly one of Shift, Ctrl and Alt becomes the scan code the
-// table of key_event.h gives it; a key that the table does not have with its
-// modifiers (Shift+Left, Ctrl+Up, Ctrl+Shift+F1, …) is dropped. So is any
-// sequence of the grammar without a meaning above: an unknown number or final,
-// a private marker, an intermediate, more than four params, a cursor position
-// report ESC [ r ; c R (but ESC [ 1 ; m R is xterm's modified F3). A dropped
-// sequence is consumed whole: nothing of it becomes a key.
+// What the numbers and the final byte of a sequence mean is the table of
+// key_sequences.h.
 //
 // Inside a sequence, each further byte is awaited for at most the escape
 // timeout. A sequence that breaks off, by the timeout, the break key, the end
@@ -70,14 +49,14 @@
 // Single bytes: the erase character is Backspace (8), before any key string;
 // so is 0x08; DEL (0x7F) that is not the erase character is Del; 0x00 is
 // Ctrl+2 (extended 0x03); every other byte below 0x80 is the character of its
-// code. A byte
-// 0x80 … 0x9F outside a sequence is a C1 control in every locale (in UTF-8 it
-// cannot begin a character; the 8-bit locales in use, ISO 8859 and its kin,
-// keep these codes for the C1 controls): CSI and SS3 begin a sequence, the
-// others begin no key and are dropped. In a UTF-8 locale a byte from 0xA0 up
-// starts a UTF-8 character, which becomes its code-page-437 code; a malformed
-// sequence or a character without a code is dropped. Otherwise such a byte is
-// the character of that code. The character 0xFD is dropped. A meta key sent
+// code. A byte 0x80 … 0x9F outside a sequence is a C1 control in every
+// locale (in UTF-8 it cannot begin a character; the 8-bit locales in use,
+// ISO 8859 and its kin, keep these codes for the C1 controls): CSI and SS3
+// begin a sequence, the others begin no key and are dropped. In a UTF-8
+// locale a byte from 0xA0 up starts a UTF-8 character, which becomes its
+// code-page-437 code; a malformed sequence or a character without a code is
+// dropped. Otherwise such a byte is the character of that code. The one code
+// no character gives is 0xFD (emitTyped says why). A meta key sent
 // as an 8-bit character (Alt+a as 0xE1, xterm's default) cannot be told from
 // the character typed, so it stays that character; Alt as an ESC prefix is
 // what the terminal is asked for at take-over.
@@ -89,228 +68,24 @@
 // the input gives as well. Each byte becomes its event as it comes, so a paste
 // of any length takes no memory here.
 #include "terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
+
+#include "terminal/key_sequences.h"
 
 namespace vantrelo {
 namespace {
 
+using namespace keySequence;
+
 constexpr int esc = 0x1B, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
 constexpr int maxSequenceLength = 32;
-constexpr int maxParameters = 4;
-constexpr int parameterLimit = 9999;
-constexpr int emptyParameter = -1;
-
-constexpr unsigned shift = 1, alt = 2, ctrl = 4;
-
-// The keys a sequence names, before modifiers.
-enum Key : int { up, down, right, left, home, end, insert, deleteKey, pageUp, pageDown, tab, f1 };
-// F1 … F12 are f1 + 0 … f1 + 11.
 
 bool isByte(int value) { return value >= 0; }
 bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-std::optional<std::uint8_t> scanCodeOf(int key, unsigned modifiers) {
-    if (key >= f1) {
-        const int index = key - f1;
-        if (index < 10) {
-            const auto offset = static_cast<std::uint8_t>(index);
-            switch (modifiers) {
-                case 0: return static_cast<std::uint8_t>(scan::f1 + offset);
-                case shift: return static_cast<std::uint8_t>(scan::shiftF1 + offset);
-                case ctrl: return static_cast<std::uint8_t>(scan::ctrlF1 + offset);
-                case alt: return static_cast<std::uint8_t>(scan::altF1 + offset);
-                default: return std::nullopt;
-            }
-        }
-        const bool f11 = index == 10;
-        switch (modifiers) {
-            case 0: return f11 ? scan::f11 : scan::f12;
-            case shift: return f11 ? scan::shiftF11 : scan::shiftF12;
-            case ctrl: return f11 ? scan::ctrlF11 : scan::ctrlF12;
-            case alt: return f11 ? scan::altF11 : scan::altF12;
-            default: return std::nullopt;
-        }
-    }
-    if (modifiers == 0) {
-        static constexpr std::array<std::uint8_t, 10> plain = {
-            scan::up,     scan::down, scan::right,  scan::left,   scan::home,
-            scan::end,    scan::insert, scan::del, scan::pageUp, scan::pageDown};
-        if (key < tab) return plain[static_cast<std::size_t>(key)];
-        return std::nullopt;
-    }
-    if (modifiers == shift && key == tab) return scan::shiftTab;
-    if (modifiers == ctrl) {
-        switch (key) {
-            case left: return scan::ctrlLeft;
-            case right: return scan::ctrlRight;
-            case home: return scan::ctrlHome;
-            case end: return scan::ctrlEnd;
-            case pageUp: return scan::ctrlPageUp;
-            case pageDown: return scan::ctrlPageDown;
-            default: return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// The Alt scan code of ESC + byte: letters by keyboard row, then the digit row.
-std::optional<std::uint8_t> altScanCode(int byte) {
-    if (byte >= 'A' && byte <= 'Z') byte += 'a' - 'A';
-    struct Row {
-        std::string_view keys;
-        std::uint8_t first;
-    };
-    static constexpr Row rows[] = {{"qwertyuiop", scan::altQ},
-                                   {"asdfghjkl", scan::altA},
-                                   {"zxcvbnm", scan::altZ},
-                                   {"1234567890-=", scan::alt1}};
-    if (byte <= 0 || byte >= 0x80) return std::nullopt;
-    for (const Row& row : rows) {
-        const std::size_t at = row.keys.find(static_cast<char>(byte));
-        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
-    }
-    return std::nullopt;
-}
-
-// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
-std::optional<unsigned> modifiersOf(int parameter) {
-    if (parameter < 2 || parameter > 16) return std::nullopt;
-    return static_cast<unsigned>(parameter - 1);
-}
-
-struct NamedKey {
-    int key;
-    unsigned modifiers;
-};
-
-// The key of a letter final (CSI or SS3).
-std::optional<int> keyOfLetter(int final) {
-    switch (final) {
-        case 'A': return up;
-        case 'B': return down;
-        case 'C': return right;
-        case 'D': return left;
-        case 'H': return home;
-        case 'F': return end;
-        case 'P': case 'Q': case 'R': case 'S': return f1 + (final - 'P');
-        default: return std::nullopt;
-    }
-}
-
-// The key of ESC [ n ~, with the Shift that rxvt and the Linux console imply
-// for their Shift + F3 … F10.
-std::optional<NamedKey> keyOfNumber(int number) {
-    switch (number) {
-        case 1: case 7: return NamedKey{home, 0};
-        case 2: return NamedKey{insert, 0};
-        case 3: return NamedKey{deleteKey, 0};
-        case 4: case 8: return NamedKey{end, 0};
-        case 5: return NamedKey{pageUp, 0};
-        case 6: return NamedKey{pageDown, 0};
-        case 11: case 12: case 13: case 14: case 15: return NamedKey{f1 + number - 11, 0};
-        case 17: case 18: case 19: case 20: case 21: return NamedKey{f1 + 5 + number - 17, 0};
-        case 23: return NamedKey{f1 + 10, 0};
-        case 24: return NamedKey{f1 + 11, 0};
-        case 25: case 26: return NamedKey{f1 + 2 + number - 25, shift};
-        case 28: case 29: return NamedKey{f1 + 4 + number - 28, shift};
-        case 31: case 32: case 33: case 34: return NamedKey{f1 + 6 + number - 31, shift};
-        default: return std::nullopt;
-    }
-}
-
-// The numbers of a CSI or SS3 sequence, as far as they matter: at most
-// maxParameters of them, each at most parameterLimit.
-struct Parameters {
-    int count = 0;
-    std::array<int, maxParameters> values{};
-    bool tooMany = false;
-
-    void digit(int byte) {
-        if (count == 0) start();
-        if (tooMany) return;
-        int& value = values[static_cast<std::size_t>(count - 1)];
-        if (value == emptyParameter) value = 0;
-        value = value * 10 + (byte - '0');
-        if (value > parameterLimit) value = parameterLimit;
-    }
-    void separator() {
-        if (count == 0) start();
-        start();
-    }
-    int operator[](int index) const { return values[static_cast<std::size_t>(index)]; }
-
-private:
-    void start() {
-        if (count == maxParameters) {
-            tooMany = true;
-            return;
-        }
-        values[static_cast<std::size_t>(count++)] = emptyParameter;
-    }
-};
-
-// The modifiers of a letter-final sequence: no params, m, or 1;m.
-std::optional<unsigned> letterModifiers(const Parameters& parameters) {
-    if (parameters.tooMany) return std::nullopt;
-    switch (parameters.count) {
-        case 0: return 0u;
-        case 1: return modifiersOf(parameters[0]);
-        case 2:
-            if (parameters[0] != emptyParameter && parameters[0] != 1) return std::nullopt;
-            return modifiersOf(parameters[1]);
-        default: return std::nullopt;
-    }
-}
-
-// The key of ESC [ n ~ (or ^ or $) or ESC [ n ; m ~.
-std::optional<NamedKey> numberedKey(const Parameters& parameters, int final) {
-    if (parameters.tooMany || parameters.count < 1 || parameters.count > 2) return std::nullopt;
-    std::optional<NamedKey> named = keyOfNumber(parameters[0]);
-    if (!named) return std::nullopt;
-    if (parameters.count == 2) {
-        const std::optional<unsigned> modifiers = modifiersOf(parameters[1]);
-        if (!modifiers) return std::nullopt;
-        named->modifiers |= *modifiers;
-    }
-    if (final == '^') named->modifiers |= ctrl;
-    if (final == '$') named->modifiers |= shift;
-    return named;
-}
-
-std::optional<NamedKey> csiKey(const Parameters& parameters, int final) {
-    if (final == '~' || final == '^' || final == '$') return numberedKey(parameters, final);
-    if (parameters.count == 0) {
-        if (final == 'Z') return NamedKey{tab, shift};
-        if (final >= 'a' && final <= 'd') return NamedKey{up + (final - 'a'), shift};
-        // st in its normal keypad mode (xterm sends F1 as SS3 P)
-        if (final == 'P') return NamedKey{deleteKey, 0};
-        if (final == 'J') return NamedKey{end, ctrl};
-    }
-    if (final == 'h') {
-        if (parameters.count == 1 && parameters[0] == 4) return NamedKey{insert, 0};  // st's Ins
-        return std::nullopt;
-    }
-    const std::optional<int> key = keyOfLetter(final);
-    const std::optional<unsigned> modifiers = letterModifiers(parameters);
-    if (!key || !modifiers) return std::nullopt;
-    return NamedKey{*key, *modifiers};
-}
-
-// The character of an application-keypad key, ESC O final.
-std::optional<std::uint8_t> keypadCharacter(int final) {
-    if (final == 'M') return 13;
-    if (final == 'X') return '=';
-    if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']);
-    return std::nullopt;
-}
-
-bool isPasteBegin(const Parameters& parameters, int final) {
-    return final == '~' && parameters.count == 1 && !parameters.tooMany && parameters[0] == 200;
-}
 
 }  // namespace
 
@@ -387,6 +162,16 @@ void KeyDecoder::unread(std::string_view bytes, int then) {
 
 void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
 
+// The one code a typed or pasted character never gives: 0xFD (², in code
+// page 437) is kept back by the keyboard, as 0xFE is by the line editor
+// (line_editor.h), so that no key can put it into a line; a key or a pasted
+// character that would give it gives nothing. Every code from 0x80 up, typed
+// or pasted, passes here; a byte below 0x80 is never 0xFD.
+void KeyDecoder::emitTyped(std::uint8_t code) {
+    constexpr std::uint8_t keptBack = 0xFD;
+    if (code != keptBack) emit(KeyEvent::character(code));
+}
+
 void KeyDecoder::emitKey(int key, unsigned modifiers) {
     if (const std::optional<std::uint8_t> code = scanCodeOf(key, modifiers)) emit(KeyEvent::extended(*code));
 }
@@ -417,7 +202,7 @@ void KeyDecoder::decodeByte(std::uint8_t byte) {
     if (byte < 0x80) return emit(KeyEvent::character(byte));
     if (byte <= 0x9F) return;  // a C1 control that begins no key
     if (settings_.utf8) return decodeUtf8(byte);
-    if (byte != 0xFD) emit(KeyEvent::character(byte));
+    emitTyped(byte);
 }
 
 // Matches the bytes from `first` on against the terminal's key strings.
@@ -487,7 +272,7 @@ void KeyDecoder::decodePasted(std::uint8_t byte) {
     }
     if (byte < 0x80) return emit(KeyEvent::character(byte));
     if (settings_.utf8) return decodeUtf8(byte);
-    if (byte != 0xFD) emit(KeyEvent::character(byte));
+    emitTyped(byte);
 }
 
 void KeyDecoder::decodeEscape() {
@@ -623,7 +408,7 @@ void KeyDecoder::decodeUtf8(std::uint8_t lead) {
     }
     if (settings_.fromUnicode == nullptr) return;
     const std::optional<std::uint8_t> code = settings_.fromUnicode(codePoint);
-    if (code && *code != 0xFD) emit(KeyEvent::character(*code));
+    if (code) emitTyped(*code);
 }
 
 }  // namespace vantrelo

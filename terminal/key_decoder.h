@@ -2,8 +2,9 @@
 //
 // Pure logic: the decoder pulls bytes from a KeyByteSource, which the terminal
 // layer feeds from read(2) and poll(2) and a test feeds from a script. The
-// sequences it knows are listed at the head of key_decoder.cpp; the key
-// strings of the terminal's own description (terminal_keys.h) come first.
+// grammar of the bytes it reads is at the head of key_decoder.cpp, what the
+// sequences mean in key_sequences.h; the key strings of the terminal's own
+// description (terminal_keys.h) come first.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,7 @@ private:
     void unread(int byte);
     void unread(std::string_view bytes, int then);
     void emit(KeyEvent event);
+    void emitTyped(std::uint8_t code);
     void emitKey(int key, unsigned modifiers);
     void endedBy(int signal);
     void brokeOffBy(int next);
