@@ -2,6 +2,7 @@
 
 #include "terminal/escape_sequences.h"
 #include "terminal/terminal_guard.h"
+#include "terminal/terminal_replies.h"
 #include "terminal/write_all.h"
 
 #include <cerrno>
@@ -88,93 +89,13 @@ void undoCookedInput(std::string& bytes, const termios& cooked) {
     }
 }
 
-struct PositionReply {
-    int row;
-    int column;
-    std::size_t start;  // where the reply begins in what was read …
-    std::size_t end;    // … and where it ends
-};
-
-// The reply ESC [ row ; column R, or CSI row ; column R with CSI the single
-// byte 0x9B (the 8-bit form; not where it continues a UTF-8 character).
-std::optional<PositionReply> findPositionReply(const std::string& received) {
-    for (std::size_t start = 0; start < received.size(); ++start) {
-        std::size_t at;
-        if (received[start] == '\x1b' && start + 1 < received.size() && received[start + 1] == '[') {
-            at = start + 2;
-        } else if (received[start] == '\x9b' && (start == 0 || static_cast<unsigned char>(received[start - 1]) < 0x80)) {
-            at = start + 1;
-        } else {
-            continue;
-        }
-        int numbers[2] = {0, 0};
-        int index = 0;
-        bool digits = false;
-        for (; at < received.size(); ++at) {
-            const char c = received[at];
-            if (c >= '0' && c <= '9' && numbers[index] < 10000) {
-                numbers[index] = numbers[index] * 10 + (c - '0');
-                digits = true;
-            } else if (c == ';' && index == 0 && digits) {
-                index = 1;
-                digits = false;
-            } else {
-                break;
-            }
-        }
-        if (at < received.size() && received[at] == 'R' && index == 1 && digits) {
-            return PositionReply{numbers[0], numbers[1], start, at + 1};
-        }
-    }
-    return std::nullopt;
-}
-
-struct ShapeReply {
-    int shape;
-    std::size_t start;
-    std::size_t end;
-};
-
-// The reply to the cursor-shape request, DCS 1 $ r n SP q ST, with DCS as
-// ESC P or 0x90 and ST as ESC \ or 0x9C. A reply "0 $ r" (not understood)
-// is consumed and gives no shape.
-std::optional<ShapeReply> findShapeReply(const std::string& received) {
-    for (std::size_t start = 0; start < received.size(); ++start) {
-        std::size_t at;
-        if (received.compare(start, 2, "\x1bP") == 0) {
-            at = start + 2;
-        } else if (received[start] == '\x90') {
-            at = start + 1;
-        } else {
-            continue;
-        }
-        const std::size_t stEscape = received.find("\x1b\\", at), stByte = received.find('\x9c', at);
-        const std::size_t stop = std::min(stEscape, stByte);
-        if (stop == std::string::npos) return std::nullopt;
-        const std::size_t end = stop + (stop == stEscape ? 2 : 1);
-        const std::string body = received.substr(at, stop - at);
-        int shape = -1;
-        if (body.size() == 6 && body.compare(0, 3, "1$r") == 0 && body[3] >= '0' && body[3] <= '9' &&
-            body.compare(4, 2, " q") == 0) {
-            shape = body[3] - '0';
-        }
-        return ShapeReply{shape, start, end};
-    }
-    return std::nullopt;
-}
-
-// Whether private mode `mode` was reported set in a DECRQM reply
-// ESC [ ? mode ; s $ y among the bytes (which loses the reply); unknown
-// (no reply, or s = 0) counts as not set.
+// Whether private mode `mode` was reported set among the bytes (the report
+// then taken out of them); no report counts as not set.
 bool takeModeReply(std::string& received, std::string_view mode) {
-    const std::string head = "\x1b[?" + std::string(mode) + ";";
-    const std::size_t start = received.find(head);
-    if (start == std::string::npos) return false;
-    const std::size_t at = start + head.size();
-    if (at + 2 >= received.size() || received.compare(at + 1, 2, "$y") != 0) return false;
-    const char state = received[at];
-    received.erase(start, head.size() + 3);
-    return state == '1' || state == '3';
+    const std::optional<ModeReply> reply = findModeReply(received, mode);
+    if (!reply) return false;
+    received.erase(reply->start, reply->end - reply->start);
+    return reply->set;
 }
 
 }  // namespace
@@ -353,22 +274,34 @@ bool Terminal::dropLateReply(unsigned char first) {
     return false;
 }
 
-void Terminal::settleLateReply() {
-    if (!replyOutstanding_ || input_ < 0 || terminalGuard::signalPending()) return;
-    // Until its wait is over, so that it is not left for the next program.
+// The one wait for a position reply: until it is among the bytes read (then
+// given, the bytes kept in `received`) or the wait is over.
+std::optional<PositionReply> Terminal::awaitPositionReply(std::string& received) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
-    std::string received;
-    while (replyOutstanding_) {
+    for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0) return std::nullopt;
         pollfd readable{input_, POLLIN, 0};
-        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        terminalGuard::honourPendingSignal();
+        if (ready <= 0) continue;
         char chunk[64];
         const ssize_t got = ::read(input_, chunk, sizeof chunk);
-        if (got <= 0) break;
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            return std::nullopt;
+        }
         received.append(chunk, static_cast<std::size_t>(got));
-        if (findPositionReply(received)) replyOutstanding_ = false;
+        if (const std::optional<PositionReply> reply = findPositionReply(received)) return reply;
     }
+}
+
+void Terminal::settleLateReply() {
+    if (!replyOutstanding_ || input_ < 0 || terminalGuard::signalPending()) return;
+    // Until its wait is over, so that it is not left for the next program;
+    // what else came meanwhile is dropped with it.
+    std::string received;
+    if (awaitPositionReply(received)) replyOutstanding_ = false;
 }
 
 ConsoleGeometry Terminal::measure() {
@@ -395,30 +328,13 @@ ConsoleGeometry Terminal::measure() {
     request += escape::askCursorPosition;
     shapeAsked_ = true;
     write(request);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
     std::string received;
     replyOutstanding_ = true;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd readable{input_, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
-        terminalGuard::honourPendingSignal();
-        if (ready <= 0) continue;
-        char chunk[64];
-        const ssize_t got = ::read(input_, chunk, sizeof chunk);
-        if (got <= 0) {
-            if (got < 0 && errno == EINTR) continue;
-            break;
-        }
-        received.append(chunk, static_cast<std::size_t>(got));
-        if (const auto reply = findPositionReply(received)) {
-            geometry.cursorRow = reply->row;
-            geometry.cursorColumn = reply->column;
-            received.erase(reply->start, reply->end - reply->start);
-            replyOutstanding_ = false;
-            break;
-        }
+    if (const std::optional<PositionReply> reply = awaitPositionReply(received)) {
+        geometry.cursorRow = reply->row;
+        geometry.cursorColumn = reply->column;
+        received.erase(reply->start, reply->end - reply->start);
+        replyOutstanding_ = false;
     }
     if (atStart) {
         if (const auto shape = findShapeReply(received)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 
 #include "terminal/key_byte_source.h"
 #include "terminal/screen.h"
+#include "terminal/terminal_replies.h"
 
 namespace vantrelo {
 
@@ -71,6 +73,7 @@ public:
 
 private:
     ConsoleGeometry measure();
+    std::optional<PositionReply> awaitPositionReply(std::string& received);
     int readKeyByte(int timeoutMilliseconds);
     bool dropLateReply(unsigned char first);
 
