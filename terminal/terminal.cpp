@@ -338,7 +338,6 @@ ConsoleGeometry Terminal::measure() {
     }
     if (atStart) {
         if (const auto shape = findShapeReply(received)) {
-            cursorShapeAsFound_ = shape->shape;
             terminalGuard::noteCursorShapeAsFound(shape->shape);
             received.erase(shape->start, shape->end - shape->start);
         }

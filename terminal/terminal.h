@@ -1,5 +1,6 @@
-// The terminal of the run, driven with termios: raw keyboard input, the saved
-// settings put back, the size and the cursor position asked at start, bytes
+// The terminal of the run, driven with termios: raw keyboard input (the
+// settings as found kept for the guard of terminal_guard.h, which puts the
+// terminal back at every end), the size and the cursor position asked at start, bytes
 // written whole and read with a bounded wait. The thin platform layer under
 // the console; the logic above it never sees a file descriptor.
 #pragma once
@@ -66,9 +67,6 @@ public:
 
     std::uint8_t eraseCharacter() const { return static_cast<std::uint8_t>(saved_.c_cc[VERASE]); }
     bool isLinuxConsole() const { return linuxConsole_; }
-    // The cursor shape the terminal reported at start (as in ESC [ n SP q),
-    // or −1 where it did not say.
-    int cursorShapeAsFound() const { return cursorShapeAsFound_; }
     bool utf8() const { return utf8_; }
 
 private:
@@ -83,7 +81,6 @@ private:
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
     bool utf8_ = false;
-    int cursorShapeAsFound_ = -1;
     bool shapeAsked_ = false;
     bool pasteWasOn_ = false;
     bool altEscapeWasOn_ = false;
@@ -93,7 +90,7 @@ private:
     ConsoleGeometry measured_;
     std::string pendingInput_;  // bytes read while waiting for a reply: keys, given out first
     std::string typedBeforeTakeOver_;  // keys that came before the take-over
-    termios saved_{};  // as found; the guard puts these back on a signal
+    termios saved_{};  // as found; the guard puts these back at the end
     termios raw_{};    // in force while the program runs
 };
 
