@@ -1,8 +1,8 @@
 // The terminal of the run, driven with termios: raw keyboard input (the
 // settings as found kept for the guard of terminal_guard.h, which puts the
-// terminal back at every end), the size and the cursor position asked at start, bytes
-// written whole and read with a bounded wait. The thin platform layer under
-// the console; the logic above it never sees a file descriptor.
+// terminal back at every end), the size and the cursor position asked at
+// start, bytes written whole and read with a bounded wait. The thin platform
+// layer under the console; the logic above it never sees a file descriptor.
 #pragma once
 
 #include <cstdint>
