@@ -8,14 +8,20 @@
 // for the shell. One routine undoes all of it, in this order, and nothing
 // else ever puts the terminal back:
 //
-//   the saved settings, exactly;
 //   the scrolling region reset, where one is set;
 //   the cursor moved to its place for the shell (see below);
 //   the cursor's shape as the terminal reported it at start (its default
 //   where it did not say), where the program showed the cursor;
 //   the cursor shown;
 //   bracketed paste and Alt as an ESC prefix off, each unless the terminal
-//   had it on already.
+//   had it on already;
+//   the saved settings, exactly (last, with the handled signals blocked, so
+//   that a stop can no longer take the terminal over again once they are
+//   back).
+//
+// Once the terminal takes a sequence no longer (gone, or stalled past the
+// patience of the write), the rest are not sent; the settings are put back
+// all the same.
 //
 // The cursor's place: the program's output position (where its next
 // character would go: the start of the line after its last line end) when
@@ -49,8 +55,7 @@
 //   A signal that was ignored when the program started stays ignored.
 //
 // The handled signals are blocked while the few bytes of an escape sequence
-// are written, and while the program puts the terminal back, so none is ever
-// cut in two; never across a wait.
+// are written, so none is ever cut in two; never across a wait.
 #pragma once
 
 #include <signal.h>
@@ -75,9 +80,10 @@ void noteKeyModes(bool putBackPaste, bool putBackAltEscape);
 void noteCursorPlace(int row, int column);
 
 // The program's own putting back, at its end: everything in the record
-// undone as listed above, with the handled signals blocked, and the record
-// then given up (a second call does nothing). A write waits for the terminal
-// as long as it takes, but only hurriedPatience while a signal is honoured.
+// undone as listed above, and the record given up with the settings (a
+// second call does nothing). A sequence waits for room at the terminal as
+// long as it takes, open to signals, but only hurriedPatience while a signal
+// is honoured; a handler's own putting back uses hurriedPatience.
 void putBack();
 
 // Installs the handlers. `breakFromKeyboard`: SIGINT is the break key (else it
