@@ -1,6 +1,8 @@
-// The keys of the terminal's own description: the key strings of its
-// terminfo entry, each as the key event the system gives that key, in a
-// table the decoder matches before its built-in grammar.
+// What the terminal's keys mean, decided once for the run: the decoder's
+// settings (decoderSettingsOf, below), among them the keys of the terminal's
+// own description: the key strings of its terminfo entry, each as the key
+// event the system gives that key, in a table the decoder matches before its
+// built-in grammar.
 //
 //   kcuu1 kcud1 kcuf1 kcub1      Up Down Right Left
 //   khome kend kich1 kdch1       Home End Ins Del
@@ -45,8 +47,9 @@ std::shared_ptr<const KeyTable> keyTableOf(const TerminfoEntry& entry);
 // once: the erase character of its settings as found (VERASE), whether the
 // locale is UTF-8, the code-page-437 code of a typed character, the escape
 // timeout ESCDELAY asks for, and the key table of $TERM's entry (none
-// where there is no entry or it is unreadable). The
-// terminal must be open and taken over.
+// where there is no entry or it is unreadable). The terminal must be open
+// and taken over. Backspace is then the erase character and 0x08 (the
+// decoder's single-byte rules), and kbs where the entry names other bytes.
 DecoderSettings decoderSettingsOf(const Terminal& terminal);
 
 }  // namespace vantrelo
