@@ -162,11 +162,12 @@ void KeyDecoder::unread(std::string_view bytes, int then) {
 
 void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
 
-// The one code a typed or pasted character never gives: 0xFD (², in code
-// page 437) is kept back by the keyboard, as 0xFE is by the line editor
-// (line_editor.h), so that no key can put it into a line; a key or a pasted
-// character that would give it gives nothing. Every code from 0x80 up, typed
-// or pasted, passes here; a byte below 0x80 is never 0xFD.
+// The one code a typed or pasted character never gives at a terminal: 0xFD
+// (², in code page 437). The keyboard keeps it back, so that no key can put
+// it into a line: a key or a pasted character that would give it gives
+// nothing. Every code from 0x80 up, typed or pasted, passes here; a byte
+// below 0x80 is never 0xFD. (0xFE, which redirected input reads as an
+// extended key, is the console keyboard's rule: console/keyboard.h.)
 void KeyDecoder::emitTyped(std::uint8_t code) {
     constexpr std::uint8_t keptBack = 0xFD;
     if (code != keptBack) emit(KeyEvent::character(code));
