@@ -68,10 +68,10 @@ TEST(TerminfoReader, EveryInstalledEntryAsInfocmpReadsIt) {
                     difference += read ? visible(std::string(*read)) : "none";
                 }
             }
-            for (const auto& [name, value] : keys) {
+            for (const auto& key : keys) {
                 if (std::none_of(expected->keys.begin(), expected->keys.end(),
-                                 [&](const auto& key) { return key.first == name; })) {
-                    difference += " " + name + " not in infocmp";
+                                 [&key](const auto& known) { return known.first == key.first; })) {
+                    difference += " " + key.first + " not in infocmp";
                 }
             }
             ADD_FAILURE() << file.path << ":" << difference;
