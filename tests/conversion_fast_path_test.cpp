@@ -26,7 +26,7 @@
 namespace vantrelo {
 namespace {
 
-using testing::sanitized;
+using support::sanitized;
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 

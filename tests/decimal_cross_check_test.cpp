@@ -24,7 +24,7 @@
 namespace vantrelo {
 namespace {
 
-using testing::sanitized;
+using support::sanitized;
 
 std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -90,8 +90,8 @@ TypedDecimal randomDecimal(std::mt19937_64& random) {
     return number;
 }
 
-using testing::longDoubleFactors;
-using testing::scaledByOctalDigits;
+using support::longDoubleFactors;
+using support::scaledByOctalDigits;
 
 // The outcome the conversion must give: M, the first 18 significant digits
 // padded with zeros, times 10^(X + P − Z − 18) limited to −346 … 314; an

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/key_script.h"
+#include "tests/support/key_script.h"
 
 namespace vantrelo {
 namespace {

@@ -24,8 +24,8 @@
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminfo.h"
-#include "tests/key_script.h"
-#include "tests/terminfo_database.h"
+#include "tests/support/key_script.h"
+#include "tests/support/terminfo_database.h"
 
 namespace vantrelo {
 namespace {
@@ -287,10 +287,10 @@ TEST(KeysOfTerminalTypes, SplitReads) {
 // entry's table: the counts are printed for the record; with the table every
 // key string that can be told apart gives its key, and none is typed.
 TEST(KeysOfTerminalTypes, TheWholeDatabase) {
-    const std::vector<testing::DatabaseEntry> files = testing::installedEntries();
+    const std::vector<support::DatabaseEntry> files = support::installedEntries();
     ASSERT_GE(files.size(), 1000u) << "the full terminfo database is missing: apt-get install ncurses-term";
     Tally before, after;
-    for (const testing::DatabaseEntry& file : files) {
+    for (const support::DatabaseEntry& file : files) {
         const std::optional<std::string> bytes = findTerminfoFile(file.name, {});
         const std::optional<TerminfoEntry> entry = bytes ? parseTerminfo(*bytes) : std::nullopt;
         ASSERT_TRUE(entry) << file.path;

@@ -14,8 +14,8 @@
 namespace vantrelo {
 namespace {
 
-using testing::CollectedStream;
-using testing::GridScreen;
+using support::CollectedStream;
+using support::GridScreen;
 
 // Keys given in advance; `waiting` says whether the console has a key
 // waiting behind the one just taken (typed ahead), which keeps the pending

@@ -37,7 +37,7 @@ TEST(Readme, PipedExampleIsTheRealOutput) {
             input += argument[i];
         }
     }
-    std::string output = testing::runProgram(input).output;
+    std::string output = support::runProgram(input).output;
     std::erase(output, '\r');  // the README shows the lines without their CR
     EXPECT_EQ(output, readme.substr(outputStart, outputEnd - outputStart));
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminfo_database.h"
+#include "tests/support/terminfo_database.h"
 
 namespace vantrelo {
 namespace {
@@ -47,11 +47,11 @@ std::optional<TerminfoEntry> parseExactCopy(std::string_view bytes) {
 }
 
 TEST(TerminfoReader, EveryInstalledEntryAsInfocmpReadsIt) {
-    const std::vector<testing::DatabaseEntry> entries = testing::installedEntries();
+    const std::vector<support::DatabaseEntry> entries = support::installedEntries();
     ASSERT_GE(entries.size(), 1000u) << "the full terminfo database is missing: apt-get install ncurses-term";
     int compared = 0, extendedNumbers = 0, withExtended = 0;
-    for (const testing::DatabaseEntry& file : entries) {
-        const std::optional<testing::InfocmpEntry> expected = testing::infocmpEntry(file.directory, file.name);
+    for (const support::DatabaseEntry& file : entries) {
+        const std::optional<support::InfocmpEntry> expected = support::infocmpEntry(file.directory, file.name);
         ASSERT_TRUE(expected) << "infocmp failed on " << file.path << " (apt-get install ncurses-bin)";
         const std::string bytes = fileBytes(file.path);
         const std::optional<TerminfoEntry> entry = parseExactCopy(bytes);

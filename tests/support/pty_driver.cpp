@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -475,4 +475,4 @@ std::string shownText(std::string_view output) {
     return text;
 }
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

@@ -23,7 +23,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 using Milliseconds = std::chrono::milliseconds;
 
@@ -198,4 +198,4 @@ std::vector<ControlSequence> controlSequences(std::string_view output);
 // and every other control byte taken out: the characters shown, in order.
 std::string shownText(std::string_view output);
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -250,4 +250,4 @@ std::string terminalSettings(const std::string& terminal) {
 std::string TmuxSession::settingsBefore() const { return readFile("before"); }
 std::string TmuxSession::settingsAfter() const { return readFile("after"); }
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

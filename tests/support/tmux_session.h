@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 // What the pane shows at one moment. Rows and columns count from 1.
 struct PaneView {
@@ -84,4 +84,4 @@ private:
 // A terminal device's settings now, as `stty -a` shows them.
 std::string terminalSettings(const std::string& terminal);
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support
