@@ -13,9 +13,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
@@ -65,20 +67,9 @@ std::string leftUndone(const std::string& output) {
     return problems;
 }
 
-// The output for a failure message: the escape sequences made readable.
+// The output for a failure message: its last 4000 bytes, made readable.
 std::string readable(const std::string& output) {
-    std::string text;
-    for (const char c : output.size() > 4000 ? output.substr(output.size() - 4000) : output) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0x1B) {
-            text += "\\e";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            text += "\\x" + std::string(1, "0123456789abcdef"[byte >> 4]) + "0123456789abcdef"[byte & 15];
-        } else {
-            text += c;
-        }
-    }
-    return text;
+    return support::visible(std::string_view(output).substr(output.size() > 4000 ? output.size() - 4000 : 0));
 }
 
 bool shows(const std::string& output, const std::string& text) {

@@ -18,24 +18,16 @@
 #include <vector>
 
 #include "tests/support/terminfo_database.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
 
+using support::visible;
+
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string visible(const std::string& bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char piece[8];
-        std::snprintf(piece, sizeof piece, byte >= 0x20 && byte < 0x7F ? "%c" : "\\%03o", byte);
-        text += piece;
-    }
-    return text;
 }
 
 // Parses a copy of `bytes` in a heap block of exactly their size, so that the
@@ -65,7 +57,7 @@ TEST(TerminfoReader, EveryInstalledEntryAsInfocmpReadsIt) {
                 const std::optional<std::string_view> read = entry->key(name);
                 if (!read || *read != value) {
                     difference += " " + name + "=" + visible(value) + " read ";
-                    difference += read ? visible(std::string(*read)) : "none";
+                    difference += read ? visible(*read) : "none";
                 }
             }
             for (const auto& key : keys) {

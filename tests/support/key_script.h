@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/key_decoder.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 
@@ -31,6 +32,8 @@ inline void PrintTo(const KeyEvent& event, std::ostream* out) {
 }
 
 namespace keyscript {
+
+using support::visible;
 
 inline KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
 inline KeyEvent ext(int code) { return KeyEvent::extended(static_cast<std::uint8_t>(code)); }
@@ -121,20 +124,6 @@ inline Keys decodeAll(const std::vector<Step>& script, DecoderSettings settings 
     }
     EXPECT_TRUE(decoder.endOfInput());
     return keys;
-}
-
-// Bytes readable in a failure message.
-inline std::string visible(const std::string& bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char piece[8];
-        if (byte == 27) std::snprintf(piece, sizeof piece, "\\E");
-        else if (byte >= 0x20 && byte < 0x7F) std::snprintf(piece, sizeof piece, "%c", byte);
-        else std::snprintf(piece, sizeof piece, "\\x%02X", byte);
-        text += piece;
-    }
-    return text;
 }
 
 }  // namespace keyscript
