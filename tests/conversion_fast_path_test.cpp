@@ -21,14 +21,14 @@
 #include "number/number_parse.h"
 #include "number/number_text.h"
 #include "number/power_of_ten.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/sanitized.h"
 
 namespace vantrelo {
 namespace {
 
+using support::bitsOf;
 using support::sanitized;
-
-std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // --- The digits of the number text --------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/sanitized.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/x87_reference.h"
 
 #include "number/number_parse.h"
@@ -24,9 +25,8 @@
 namespace vantrelo {
 namespace {
 
+using support::bitsOf;
 using support::sanitized;
-
-std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 std::string outcomeText(const ParseOutcome& outcome) {
     if (outcome.result == ParseResult::overflow) return "overflow";
