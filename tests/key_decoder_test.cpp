@@ -21,7 +21,7 @@
 namespace vantrelo {
 namespace {
 
-using namespace keyscript;
+using namespace support;
 
 struct KeyRow {
     std::string terminal;
@@ -148,7 +148,7 @@ TEST(KeyDecoder, KeysAsTerminalsSendThem) {
     std::set<int> reached;
     for (const KeyRow& row : terminalKeyRows()) {
         // The key that follows shows that the sequence was consumed exactly.
-        EXPECT_EQ(decodeAll({row.bytes + "x"}), (Keys{row.key, ch('x')})) << row.terminal << ": " << visible(row.bytes);
+        EXPECT_EQ(decodeAll(thenX({row.bytes})), thenX({row.key})) << row.terminal << ": " << visible(row.bytes);
         if (row.key.kind == KeyEvent::Kind::extended) reached.insert(row.key.code);
     }
     for (const int code : reachableScanCodes()) EXPECT_TRUE(reached.count(code)) << "no case gives scan code " << code;
@@ -177,7 +177,7 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033O" + std::string(1000, '5') + "P",
         "\033[" + std::string(40, '0') + "2~",             // Ins, but longer than any terminal sends
     };
-    for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll({bytes + "x"}), Keys{ch('x')}) << visible(bytes);
+    for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll(thenX({bytes})), thenX(Keys{})) << visible(bytes);
 }
 
 TEST(KeyDecoder, EscapeTimeoutAndBrokenSequences) {
@@ -302,11 +302,7 @@ TEST(KeyDecoder, Utf8Characters) {
         {{"\033\xc3\xa9"}, {escKey, ch(0x82)}},
     };
     for (const Row& row : rows) {
-        std::vector<Step> script = row.script;
-        script.push_back("x");
-        Keys keys = row.keys;
-        keys.push_back(ch('x'));
-        EXPECT_EQ(decodeAll(script, settings), keys) << visible(row.script.front().bytes);
+        EXPECT_EQ(decodeAll(thenX(row.script), settings), thenX(row.keys)) << visible(row.script.front().bytes);
     }
 }
 
@@ -411,11 +407,8 @@ TEST(KeyDecoder, EightBitControlsInEveryLocale) {
     };
     for (const Row& row : rows) {
         for (const DecoderSettings& settings : {utf8, eightBit}) {
-            std::vector<Step> script = row.script;
-            script.push_back("x");
-            Keys keys = row.keys;
-            keys.push_back(ch('x'));
-            EXPECT_EQ(decodeAll(script, settings), keys) << visible(row.script.front().bytes) << (settings.utf8 ? " UTF-8" : " 8-bit");
+            EXPECT_EQ(decodeAll(thenX(row.script), settings), thenX(row.keys))
+                << visible(row.script.front().bytes) << (settings.utf8 ? " UTF-8" : " 8-bit");
         }
     }
     // Inside a UTF-8 character the same bytes are its continuation.
@@ -576,13 +569,7 @@ TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
         {"a byte that begins no UTF-8 character", pcLike, {"\xff\xa1"}, {ext(scan::up)}},
         {"in an 8-bit locale a character", pcLikeEightBit, {"\xff\xa1"}, {ch(0xFF), ch(0xA1)}},
     };
-    for (const Row& row : rows) {
-        std::vector<Step> script = row.script;
-        script.push_back("x");
-        Keys keys = row.keys;
-        keys.push_back(ch('x'));
-        EXPECT_EQ(decodeAll(script, row.settings), keys) << row.what;
-    }
+    for (const Row& row : rows) EXPECT_EQ(decodeAll(thenX(row.script), row.settings), thenX(row.keys)) << row.what;
 
     EXPECT_EQ(decodeAll({"\033[22"}, sunLike), Keys{}) << "cut by the end of the input";
     EXPECT_EQ(decodeAll({"\x01@"}, wyseLike), Keys{}) << "cut by the end of the input";

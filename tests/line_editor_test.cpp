@@ -10,11 +10,14 @@
 
 #include "console/line_editor.h"
 #include "tests/support/grid_screen.h"
+#include "tests/support/key_events.h"
 
 namespace vantrelo {
 namespace {
 
+using support::ch;
 using support::CollectedStream;
+using support::ext;
 using support::GridScreen;
 
 // Keys given in advance; `waiting` says whether the console has a key
@@ -43,8 +46,6 @@ private:
     bool redirected_;
 };
 
-KeyEvent ch(char c) { return KeyEvent::character(static_cast<std::uint8_t>(c)); }
-KeyEvent ext(std::uint8_t scanCode) { return KeyEvent::extended(scanCode); }
 const KeyEvent enter = ch('\r');
 
 std::deque<KeyEvent> typed(std::string_view text) {
