@@ -276,9 +276,22 @@ std::optional<std::uint8_t> testCodePage(char32_t character) {
     }
 }
 
-TEST(KeyDecoder, Utf8Characters) {
+// The decoder's settings in a UTF-8 locale, with the code page above, and in
+// an 8-bit one.
+DecoderSettings utf8Locale() {
     DecoderSettings settings;
     settings.fromUnicode = testCodePage;
+    return settings;
+}
+
+DecoderSettings eightBitLocale() {
+    DecoderSettings settings;
+    settings.utf8 = false;
+    return settings;
+}
+
+TEST(KeyDecoder, Utf8Characters) {
+    const DecoderSettings settings = utf8Locale();
     struct Row {
         std::vector<Step> script;
         Keys keys;
@@ -385,10 +398,7 @@ TEST(KeyDecoder, NextWithoutWaiting) {
 }
 
 TEST(KeyDecoder, EightBitControlsInEveryLocale) {
-    DecoderSettings utf8;
-    utf8.fromUnicode = testCodePage;
-    DecoderSettings eightBit;
-    eightBit.utf8 = false;
+    const DecoderSettings utf8 = utf8Locale(), eightBit = eightBitLocale();
     struct Row {
         std::vector<Step> script;
         Keys keys;
@@ -417,10 +427,7 @@ TEST(KeyDecoder, EightBitControlsInEveryLocale) {
 
 TEST(KeyDecoder, BracketedPaste) {
     const KeyEvent begin = KeyEvent::pasteBegin(), end = KeyEvent::pasteEnd();
-    DecoderSettings utf8;
-    utf8.fromUnicode = testCodePage;
-    DecoderSettings eightBit;
-    eightBit.utf8 = false;
+    const DecoderSettings utf8 = utf8Locale(), eightBit = eightBitLocale();
     struct Row {
         const char* what;
         std::vector<Step> script;
@@ -512,8 +519,7 @@ TEST(KeyDecoder, DefaultTimeoutKeepsAKeySplitByASlowLink) {
 }
 
 DecoderSettings withKeys(std::vector<KeyString> strings) {
-    DecoderSettings settings;
-    settings.fromUnicode = testCodePage;
+    DecoderSettings settings = utf8Locale();
     settings.keys = std::make_shared<const KeyTable>(std::move(strings));
     return settings;
 }
