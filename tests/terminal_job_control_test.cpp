@@ -23,13 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr int columns = 80, rows = 30;
 
-bool shows(const PaneView& view, const std::string& text) {
-    for (const std::string& row : view.rows) {
-        if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 // The first row that shows `text`, or 0.
 int rowShowing(const PaneView& view, const std::string& text) {
     for (std::size_t i = 0; i < view.rows.size(); ++i) {

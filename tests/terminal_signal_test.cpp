@@ -25,13 +25,6 @@ constexpr int columns = 80, rows = 12;
 // scrolls its window and sets the scrolling region.
 const std::string startOnTheBottomRow = "printf '\\033[H\\033[2J'; printf '\\n%.0s' 1 2 3 4 5 6 7 8 9 10 11";
 
-bool shows(const PaneView& view, const std::string& text) {
-    for (const std::string& row : view.rows) {
-        if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 struct SignalCase {
     const char* name;
     int signalNumber;

@@ -43,14 +43,7 @@ const std::vector<std::string> answerOf1230 = {"a= 12  b= 3  c= 0", "( 1728 angl
 
 // The texts are shown in this order; else the first one missing.
 std::string missingInOrder(const std::string& output, const std::vector<std::string>& texts) {
-    const std::string shown = support::shownText(output);
-    std::size_t from = 0;
-    for (const std::string& text : texts) {
-        const std::size_t at = shown.find(text, from);
-        if (at == std::string::npos) return "\"" + text + "\" not shown (in order) in: " + shown;
-        from = at + text.size();
-    }
-    return "";
+    return support::missingInOrder(support::shownText(output), texts);
 }
 
 // What the output leaves undone on the terminal: a scrolling region set

@@ -88,15 +88,9 @@ bool shows(std::string_view output, const std::string& text) {
 
 // The texts are shown in this order (blanks aside); else the first missing.
 std::string missingInOrder(const std::string& output, const std::vector<std::string>& texts) {
-    const std::string shown = withoutBlanks(output);
-    std::size_t from = 0;
-    for (const std::string& full : texts) {
-        const std::string text = withoutBlanks(full);
-        const std::size_t at = shown.find(text, from);
-        if (at == std::string::npos) return "\"" + full + "\" not shown (in order) in: " + shown;
-        from = at + text.size();
-    }
-    return "";
+    std::vector<std::string> bare;
+    for (const std::string& text : texts) bare.push_back(withoutBlanks(text));
+    return support::missingInOrder(withoutBlanks(output), bare);
 }
 
 void PrintTo(const Edge& edge, std::ostream* out) { *out << edge.name; }

@@ -475,4 +475,14 @@ std::string shownText(std::string_view output) {
     return text;
 }
 
+std::string missingInOrder(const std::string& shown, const std::vector<std::string>& texts) {
+    std::size_t from = 0;
+    for (const std::string& text : texts) {
+        const std::size_t at = shown.find(text, from);
+        if (at == std::string::npos) return "\"" + text + "\" not shown (in order) in: " + shown;
+        from = at + text.size();
+    }
+    return "";
+}
+
 }  // namespace vantrelo::support

@@ -51,6 +51,13 @@ std::string makeDirectory() {
 
 }  // namespace
 
+bool shows(const PaneView& view, const std::string& text) {
+    for (const std::string& row : view.rows) {
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::string PaneView::row(int number) const {
     return number >= 1 && number <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(number - 1)]
                                                                   : std::string();

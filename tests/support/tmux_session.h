@@ -24,6 +24,9 @@ struct PaneView {
     std::string describe() const;
 };
 
+// Some row of the pane shows the text.
+bool shows(const PaneView& view, const std::string& text);
+
 class TmuxSession {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
