@@ -38,6 +38,16 @@ test: build
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# Every test built with clang and libc++ (GoogleTest too, from its sources),
+# the program linked statically with libc++, in its own build directory.
+.PHONY: test-clang
+test-clang:
+	$(DEPENDENCIES) clang
+	cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+		-DVANTRELO_GOOGLETEST_FROM_SOURCES=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build-clang -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+
 # The editor's keys as real key events in real terminal emulators under Xvfb.
 test-emulators: build
 	$(DEPENDENCIES) emulators
@@ -102,4 +112,4 @@ elementary-tables:
 	./build-run/real/make_elementary_tables > real/elementary_tables.inc
 
 clean:
-	rm -rf build build-run build-sanitize build-bench build-fuzz build-package build-cross-*
+	rm -rf build build-run build-sanitize build-clang build-bench build-fuzz build-package build-cross-*

@@ -38,7 +38,8 @@ if(VANTRELO_STATIC)
     check_linker_flag(CXX -static VANTRELO_STATIC_LINKS)
     if(NOT VANTRELO_STATIC_LINKS)
       message(FATAL_ERROR "A static program cannot be linked here (are the static C and C++ libraries, "
-                          "libc.a and libstdc++.a, installed? tools/install-build-dependencies program). "
+                          "libc.a and libstdc++.a, or libc++.a and libc++abi.a with -stdlib=libc++, installed? "
+                          "tools/install-build-dependencies program, or clang). "
                           "Configure with -DVANTRELO_STATIC=OFF for a dynamically linked program.")
     endif()
     set(VANTRELO_STATIC_LINK -static)

@@ -9,7 +9,7 @@
 namespace vantrelo {
 namespace {
 
-using testing::runProgram;
+using support::runProgram;
 
 TEST(CommandLine, HelpAndVersion) {
     for (const char* option : {"--help", "--he", "--h"}) {

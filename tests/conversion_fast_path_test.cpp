@@ -21,14 +21,14 @@
 #include "decimal/number_parse.h"
 #include "decimal/number_text.h"
 #include "decimal/power_of_ten.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/sanitized.h"
 
 namespace vantrelo {
 namespace {
 
-using testing::sanitized;
-
-std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+using support::bitsOf;
+using support::sanitized;
 
 // --- The digits of the number text --------------------------------------------
 

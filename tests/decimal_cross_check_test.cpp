@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/sanitized.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/x87_reference.h"
 
 #include "decimal/number_parse.h"
@@ -24,9 +25,8 @@
 namespace vantrelo {
 namespace {
 
-using testing::sanitized;
-
-std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+using support::bitsOf;
+using support::sanitized;
 
 std::string outcomeText(const ParseOutcome& outcome) {
     if (outcome.result == ParseResult::overflow) return "overflow";
@@ -90,8 +90,8 @@ TypedDecimal randomDecimal(std::mt19937_64& random) {
     return number;
 }
 
-using testing::longDoubleFactors;
-using testing::scaledByOctalDigits;
+using support::longDoubleFactors;
+using support::scaledByOctalDigits;
 
 // The outcome the conversion must give: M, the first 18 significant digits
 // padded with zeros, times 10^(X + P − Z − 18) limited to −346 … 314; an

@@ -6,29 +6,21 @@
 // tests/reference/check_elementary_functions.py.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_functions.h"
 #include "real/enclosure.h"
+#include "tests/support/extended_real_text.h"
 
 namespace vantrelo {
 namespace {
 
+using support::describe;
+using support::real;
+
 constexpr std::uint64_t top = significandTopBit;
-
-ExtendedReal value(bool negative, std::uint64_t significand, std::int32_t exponent) {
-    return {negative, {significand, exponent}};
-}
-
-std::string describe(const ExtendedReal& x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%c%016llX:%d", x.negative ? '-' : '+',
-                  static_cast<unsigned long long>(x.significand()), static_cast<int>(x.exponent()));
-    return text;
-}
 
 #define EXPECT_IDENTICAL(actual, expected) \
     EXPECT_TRUE((actual).isIdenticalTo(expected)) << describe(actual) << " instead of " << describe(expected)
@@ -39,9 +31,9 @@ TEST(ElementaryFunctions, GiveTheExactCasesExactly) {
     const ExtendedReal minusZero{true, {}};
     EXPECT_IDENTICAL(naturalLogarithm(one), zero);
     for (std::int32_t k : {-16445, -16382, -1, 0, 1, 63, 16383}) {
-        EXPECT_IDENTICAL(binaryLogarithm(value(false, top, k)), extendedRealFromInteger(k)) << k;
+        EXPECT_IDENTICAL(binaryLogarithm(real(false, top, k)), extendedRealFromInteger(k)) << k;
         const BinaryPower power = binaryPower(extendedRealFromInteger(k));
-        EXPECT_IDENTICAL(power.value, value(false, top, k)) << k;
+        EXPECT_IDENTICAL(power.value, real(false, top, k)) << k;
         EXPECT_FALSE(power.overflow);
         EXPECT_EQ(power.underflow, k < -16382) << k;
     }
@@ -53,17 +45,17 @@ TEST(ElementaryFunctions, GiveTheExactCasesExactly) {
     EXPECT_TRUE(above.overflow && above.value.isInfinite());
     // The largest argument below 16384, 16384 − 2^−50: 2^x stays below the
     // largest finite value by far more than half a unit (mpmath).
-    const BinaryPower below = binaryPower(value(false, ~std::uint64_t{0}, 13));
+    const BinaryPower below = binaryPower(real(false, ~std::uint64_t{0}, 13));
     EXPECT_FALSE(below.overflow);
-    EXPECT_IDENTICAL(below.value, value(false, 0xFFFFFFFFFFFFD3A3u, 16383));
+    EXPECT_IDENTICAL(below.value, real(false, 0xFFFFFFFFFFFFD3A3u, 16383));
     EXPECT_IDENTICAL(binaryPower(extendedRealFromInteger(-16446)).value, zero);
     EXPECT_TRUE(binaryPower(extendedRealFromInteger(-16446)).underflow);
-    EXPECT_IDENTICAL(binaryPower(value(true, top, 40)).value, zero);
-    EXPECT_IDENTICAL(binaryPower(value(false, top, 40)).value, extendedInfinity(false));
+    EXPECT_IDENTICAL(binaryPower(real(true, top, 40)).value, zero);
+    EXPECT_IDENTICAL(binaryPower(real(false, top, 40)).value, extendedInfinity(false));
     // −16445.5: 2^−16445 × 2^−½ = 0.707 of the smallest subnormal, which
     // rounds up to it; −16447.5 = −0x403F.8 gives 0.
-    EXPECT_IDENTICAL(binaryPower(value(true, 0x807B000000000000u, 14)).value, value(false, top, -16445));
-    EXPECT_IDENTICAL(binaryPower(value(true, 0x807F000000000000u, 14)).value, zero);
+    EXPECT_IDENTICAL(binaryPower(real(true, 0x807B000000000000u, 14)).value, real(false, top, -16445));
+    EXPECT_IDENTICAL(binaryPower(real(true, 0x807F000000000000u, 14)).value, zero);
     EXPECT_IDENTICAL(sine(zero), zero);
     EXPECT_IDENTICAL(sine(minusZero), minusZero);
     EXPECT_IDENTICAL(cosine(zero), one);
@@ -81,24 +73,24 @@ TEST(ElementaryFunctions, GiveKnownValuesCorrectlyRounded) {
         const char* name;
         ExtendedReal result, expected;
     } cases[] = {
-        {"ln 2", naturalLogarithm(extendedRealFromInteger(2)), value(false, 0xB17217F7D1CF79ACu, -1)},
-        {"ln 1/2", naturalLogarithm(extendedRealFromDouble(0.5)), value(true, 0xB17217F7D1CF79ACu, -1)},
-        {"ln 2^16383", naturalLogarithm(value(false, top, 16383)), value(false, 0xB16F522F71F0326Eu, 13)},  // mpmath
-        {"log2 10", binaryLogarithm(extendedRealFromInteger(10)), value(false, 0xD49A784BCD1B8AFEu, 1)},
-        {"2^(1/2)", binaryPower(extendedRealFromDouble(0.5)).value, value(false, 0xB504F333F9DE6484u, 0)},
-        {"2^(-1/2)", binaryPower(extendedRealFromDouble(-0.5)).value, value(false, 0xB504F333F9DE6484u, -1)},
-        {"atan 1", arctangent(extendedRealFromInteger(1)), value(false, 0xC90FDAA22168C235u, -1)},
-        {"atan -1", arctangent(extendedRealFromInteger(-1)), value(true, 0xC90FDAA22168C235u, -1)},
+        {"ln 2", naturalLogarithm(extendedRealFromInteger(2)), real(false, 0xB17217F7D1CF79ACu, -1)},
+        {"ln 1/2", naturalLogarithm(extendedRealFromDouble(0.5)), real(true, 0xB17217F7D1CF79ACu, -1)},
+        {"ln 2^16383", naturalLogarithm(real(false, top, 16383)), real(false, 0xB16F522F71F0326Eu, 13)},  // mpmath
+        {"log2 10", binaryLogarithm(extendedRealFromInteger(10)), real(false, 0xD49A784BCD1B8AFEu, 1)},
+        {"2^(1/2)", binaryPower(extendedRealFromDouble(0.5)).value, real(false, 0xB504F333F9DE6484u, 0)},
+        {"2^(-1/2)", binaryPower(extendedRealFromDouble(-0.5)).value, real(false, 0xB504F333F9DE6484u, -1)},
+        {"atan 1", arctangent(extendedRealFromInteger(1)), real(false, 0xC90FDAA22168C235u, -1)},
+        {"atan -1", arctangent(extendedRealFromInteger(-1)), real(true, 0xC90FDAA22168C235u, -1)},
         // atan of the largest finite value: π/2 less a far smaller amount.
-        {"atan max", arctangent(value(false, ~std::uint64_t{0}, 16383)), value(false, 0xC90FDAA22168C235u, 0)},
-        {"sin 1", sine(extendedRealFromInteger(1)), value(false, 0xD76AA47848677021u, -1)},      // mpmath
-        {"cos 1", cosine(extendedRealFromInteger(1)), value(false, 0x8A51407DA8345C92u, -1)},    // mpmath
+        {"atan max", arctangent(real(false, ~std::uint64_t{0}, 16383)), real(false, 0xC90FDAA22168C235u, 0)},
+        {"sin 1", sine(extendedRealFromInteger(1)), real(false, 0xD76AA47848677021u, -1)},      // mpmath
+        {"cos 1", cosine(extendedRealFromInteger(1)), real(false, 0x8A51407DA8345C92u, -1)},    // mpmath
         // 2^31: reduced by 1367130551 × π/2 exactly, not by a rounded π/4.
-        {"sin 2^31", sine(value(false, top, 31)), value(true, 0xF8A7C89F4D7CC236u, -1)},        // mpmath
-        {"cos 2^31", cosine(value(false, top, 31)), value(false, 0xF38616A898F2A4A3u, -3)},     // mpmath
+        {"sin 2^31", sine(real(false, top, 31)), real(true, 0xF8A7C89F4D7CC236u, -1)},        // mpmath
+        {"cos 2^31", cosine(real(false, top, 31)), real(false, 0xF38616A898F2A4A3u, -3)},     // mpmath
         // Tiny arguments: sin x and atan x round to x itself, even a subnormal.
-        {"sin 2^-16445", sine(value(false, top, -16445)), value(false, top, -16445)},
-        {"atan -2^-100", arctangent(value(true, top, -100)), value(true, top, -100)},
+        {"sin 2^-16445", sine(real(false, top, -16445)), real(false, top, -16445)},
+        {"atan -2^-100", arctangent(real(true, top, -100)), real(true, top, -100)},
     };
     for (const auto& c : cases) EXPECT_IDENTICAL(c.result, c.expected) << c.name;
 }
@@ -112,16 +104,16 @@ TEST(FastDecision, RoundsOnlyWhenTheWholeIntervalRoundsAlike) {
         Approximation approximation;
         std::optional<ExtendedReal> expected;
     } cases[] = {
-        {"exactly at a midpoint", {false, midpoint, 0, 0}, value(false, top, 0)},  // tie to even
+        {"exactly at a midpoint", {false, midpoint, 0, 0}, real(false, top, 0)},  // tie to even
         {"a midpoint within the bound", {false, midpoint + Wide128{0, 3}, 0, 3}, std::nullopt},
-        {"just clear of the midpoint", {false, midpoint + Wide128{0, 4}, 0, 3}, value(false, top | 1, 0)},
-        {"just clear below", {false, midpoint - Wide128{0, 4}, 0, 3}, value(false, top, 0)},
+        {"just clear of the midpoint", {false, midpoint + Wide128{0, 4}, 0, 3}, real(false, top | 1, 0)},
+        {"just clear below", {false, midpoint - Wide128{0, 4}, 0, 3}, real(false, top, 0)},
         // Across a binade: 1 ± 2^−100 rounds to 1 from both sides.
-        {"across a power of two", {false, {top, 0}, 0, std::uint64_t{1} << 27}, value(false, top, 0)},
-        {"negative", {true, Wide128{0xC000000000000000u, 5}, 3, 2}, value(true, 0xC000000000000000u, 3)},
+        {"across a power of two", {false, {top, 0}, 0, std::uint64_t{1} << 27}, real(false, top, 0)},
+        {"negative", {true, Wide128{0xC000000000000000u, 5}, 3, 2}, real(true, 0xC000000000000000u, 3)},
         // All ones, within 3 of the top: the upper end carries into the next
         // binade, and both round up to 2.
-        {"carry out of the top", {false, {~std::uint64_t{0}, ~std::uint64_t{2}}, 0, 3}, value(false, top, 1)},
+        {"carry out of the top", {false, {~std::uint64_t{0}, ~std::uint64_t{2}}, 0, 3}, real(false, top, 1)},
     };
     for (const auto& c : cases) {
         const auto decided = roundedIfDecided(c.approximation);
@@ -141,15 +133,15 @@ std::optional<ExtendedReal> noExactCase(const ExtendedReal&) { return std::nullo
 
 TEST(ElementaryFunctions, FallBackToTheEnclosuresWhenTheFastOneIsUndecided) {
     const ElementaryEvaluation undecided{"ln", noExactCase, farOffApproximation, enclosedNaturalLogarithm};
-    EXPECT_IDENTICAL(correctlyRounded(undecided, extendedRealFromInteger(2)), value(false, 0xB17217F7D1CF79ACu, -1));
+    EXPECT_IDENTICAL(correctlyRounded(undecided, extendedRealFromInteger(2)), real(false, 0xB17217F7D1CF79ACu, -1));
     // Beside 1 the fast evaluation of ln leaves some undecided by itself:
     // ln(1 − 2^−63) = −(2^−63 + 2^−127 + 2^−189 × 8/3 + …), just beyond the
     // midpoint 2^−63 + 2^−127 (the unit there is 2^−126), so it rounds away.
-    const ExtendedReal besideOne = value(false, ~std::uint64_t{1}, -1);
+    const ExtendedReal besideOne = real(false, ~std::uint64_t{1}, -1);
     const auto fast = fastNaturalLogarithm(besideOne);
     ASSERT_TRUE(fast.has_value());
     EXPECT_FALSE(roundedIfDecided(*fast).has_value());
-    EXPECT_IDENTICAL(naturalLogarithm(besideOne), value(true, top | 1, -63));
+    EXPECT_IDENTICAL(naturalLogarithm(besideOne), real(true, top | 1, -63));
 }
 
 // The enclosures hold the exact value at a precision low enough that their

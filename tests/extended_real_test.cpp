@@ -15,9 +15,13 @@
 
 #include "real/extended_real.h"
 #include "real/long_division.h"
+#include "tests/support/extended_real_text.h"
 
 namespace vantrelo {
 namespace {
+
+using support::describe;
+using support::real;
 
 std::mt19937_64& generator() {
     static std::mt19937_64 engine(0x5EED'8087);
@@ -98,40 +102,29 @@ TEST(LongDivision, MatchesTheCompilersWideIntegerDivision) {
 }
 #endif
 
-ExtendedReal value(bool negative, std::uint64_t significand, std::int32_t exponent) {
-    return {negative, {significand, exponent}};
-}
-
-std::string describe(const ExtendedReal& x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%c%016llX e%d", x.negative ? '-' : '+',
-                  static_cast<unsigned long long>(x.significand()), static_cast<int>(x.exponent()));
-    return text;
-}
-
 TEST(ExtendedReal, RoundsHandWorkedCases) {
     constexpr std::uint64_t top = significandTopBit;
-    const ExtendedReal one = value(false, top, 0);
-    const ExtendedReal ulpOfOne = value(false, top, -63);
+    const ExtendedReal one = real(false, top, 0);
+    const ExtendedReal ulpOfOne = real(false, top, -63);
     struct Case {
         const char* name;
         ExtendedReal result, expected;
     };
     const Case cases[] = {
         // 1 + 2^−64 is half a unit: a tie, to even (1).
-        {"1 + half unit", one + value(false, top, -64), one},
-        {"(1 + 2^-63) + half unit", value(false, top | 1, 0) + value(false, top, -64), value(false, top | 2, 0)},
+        {"1 + half unit", one + real(false, top, -64), one},
+        {"(1 + 2^-63) + half unit", real(false, top | 1, 0) + real(false, top, -64), real(false, top | 2, 0)},
         // 1 − 2^−200 rounds to 1; 1 − 2^−65 is a tie below 1 (the unit is
         // 2^−64 there) between 1 − 2^−64 (odd) and 1: to 1.
-        {"1 - tiny", one - value(false, top, -200), one},
-        {"1 - half unit below", one - value(false, top, -65), one},
-        {"1 - 3 half units below", one - value(false, 0xC000000000000000u, -64), value(false, ~std::uint64_t{1}, -1)},
+        {"1 - tiny", one - real(false, top, -200), one},
+        {"1 - half unit below", one - real(false, top, -65), one},
+        {"1 - 3 half units below", one - real(false, 0xC000000000000000u, -64), real(false, ~std::uint64_t{1}, -1)},
         // A sticky borrow at a distance above 128 places: 2^64 − tiny.
-        {"2 - 2^-140", value(false, top, 1) - value(false, top, -140), value(false, top, 1)},
-        {"2^63 (odd) - 2^-80 ×1.5", value(false, top | 1, 63) - value(false, 0xC000000000000000u, -80),
-         value(false, top | 1, 63)},
+        {"2 - 2^-140", real(false, top, 1) - real(false, top, -140), real(false, top, 1)},
+        {"2^63 (odd) - 2^-80 ×1.5", real(false, top | 1, 63) - real(false, 0xC000000000000000u, -80),
+         real(false, top | 1, 63)},
         // Exact cancellation is +0, also for two negative operands' difference.
-        {"x - x", value(true, top | 5, 7) - value(true, top | 5, 7), ExtendedReal{}},
+        {"x - x", real(true, top | 5, 7) - real(true, top | 5, 7), ExtendedReal{}},
         {"ulp - ulp", ulpOfOne - ulpOfOne, ExtendedReal{}},
         // Sums of zeros: negative only when both are.
         {"0 + -0", ExtendedReal{} + ExtendedReal{true, {}}, ExtendedReal{}},
@@ -139,26 +132,26 @@ TEST(ExtendedReal, RoundsHandWorkedCases) {
         {"-0 - 0", ExtendedReal{true, {}} - ExtendedReal{}, ExtendedReal{true, {}}},
         {"-0 × 3", ExtendedReal{true, {}} * extendedRealFromInteger(3), ExtendedReal{true, {}}},
         // Massive cancellation is exact: (1 + 2^−63) − 1 = 2^−63.
-        {"(1+u) - 1", value(false, top | 1, 0) - one, ulpOfOne},
+        {"(1+u) - 1", real(false, top | 1, 0) - one, ulpOfOne},
         // (2^64 − 1)/2^63 squared, rounded: the product 2^2 − 2^−61 + 2^−126 ×…
-        {"max × max", value(false, ~std::uint64_t{0}, 0) * value(false, ~std::uint64_t{0}, 0),
-         value(false, ~std::uint64_t{1}, 1)},
+        {"max × max", real(false, ~std::uint64_t{0}, 0) * real(false, ~std::uint64_t{0}, 0),
+         real(false, ~std::uint64_t{1}, 1)},
         // 1 / 3 = 0.0101…: significand AAAA…AAAB after rounding up.
-        {"1 / 3", one / value(false, 0xC000000000000000u, 1), value(false, 0xAAAAAAAAAAAAAAABu, -2)},
-        {"2 / 3", value(false, top, 1) / value(false, 0xC000000000000000u, 1), value(false, 0xAAAAAAAAAAAAAAABu, -1)},
-        {"-1 / 3", -one / value(false, 0xC000000000000000u, 1), value(true, 0xAAAAAAAAAAAAAAABu, -2)},
+        {"1 / 3", one / real(false, 0xC000000000000000u, 1), real(false, 0xAAAAAAAAAAAAAAABu, -2)},
+        {"2 / 3", real(false, top, 1) / real(false, 0xC000000000000000u, 1), real(false, 0xAAAAAAAAAAAAAAABu, -1)},
+        {"-1 / 3", -one / real(false, 0xC000000000000000u, 1), real(true, 0xAAAAAAAAAAAAAAABu, -2)},
         // The format's ends: the largest value times 2 overflows; the
         // smallest normal halved is a subnormal, held normalised.
-        {"largest × 2", value(false, ~std::uint64_t{0}, 16383) * value(false, top, 1), extendedInfinity(false)},
-        {"smallest normal / 2", value(false, top, -16382) / value(false, top, 1), value(false, top, -16383)},
+        {"largest × 2", real(false, ~std::uint64_t{0}, 16383) * real(false, top, 1), extendedInfinity(false)},
+        {"smallest normal / 2", real(false, top, -16382) / real(false, top, 1), real(false, top, -16383)},
         // (1 + 2^−63) × 2^−16383 is 2^63 + 1 subnormal units, halved: a tie
         // between the units 2^62 and 2^62 + 1, to even.
-        {"subnormal tie", value(false, top | 1, -16382) * value(false, top, -1), value(false, top, -16383)},
-        {"subnormal above tie", value(false, top | 3, -16382) * value(false, top, -1), value(false, top | 4, -16383)},
+        {"subnormal tie", real(false, top | 1, -16382) * real(false, top, -1), real(false, top, -16383)},
+        {"subnormal above tie", real(false, top | 3, -16382) * real(false, top, -1), real(false, top | 4, -16383)},
         // Half the smallest subnormal (2^−16446) is a tie with 0: to even, 0.
-        {"half smallest subnormal", value(false, top, -16445) * value(false, top, -1), ExtendedReal{}},
-        {"above half smallest", value(false, top | 1, -16445) * value(false, top, -1), value(false, top, -16445)},
-        {"negative underflow keeps sign", value(true, top, -16445) * value(false, top, -2), value(true, 0, 0)},
+        {"half smallest subnormal", real(false, top, -16445) * real(false, top, -1), ExtendedReal{}},
+        {"above half smallest", real(false, top | 1, -16445) * real(false, top, -1), real(false, top, -16445)},
+        {"negative underflow keeps sign", real(true, top, -16445) * real(false, top, -2), real(true, 0, 0)},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.result.isIdenticalTo(c.expected))
@@ -177,7 +170,7 @@ TEST(ExtendedReal, ComparesNumerically) {
     EXPECT_TRUE(extendedInfinity(true) < minusTwo && one < extendedInfinity(false));
     EXPECT_TRUE(extendedRealFromDouble(-0.0).isIdenticalTo(minusZero));
     EXPECT_TRUE(extendedRealFromInteger(std::numeric_limits<std::int64_t>::min())
-                    .isIdenticalTo(value(true, significandTopBit, 63)));
+                    .isIdenticalTo(real(true, significandTopBit, 63)));
 }
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381

@@ -10,9 +10,12 @@
 #include <random>
 
 #include "real/extended.h"
+#include "tests/support/double_bits.h"
 
 namespace vantrelo {
 namespace {
+
+using support::bitsOf;
 
 std::mt19937_64& generator() {
     static std::mt19937_64 engine(0x5EED'2026);
@@ -110,7 +113,7 @@ TEST(RoundToDouble, MatchesTheHardwareConversionAcrossTheWholeRange) {
         const long double magnitude = toLongDouble(x);
         const double reference = static_cast<double>(negative ? -magnitude : magnitude);
         const DoubleRounding rounded = roundToDouble(x, negative);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(rounded.value), std::bit_cast<std::uint64_t>(reference))
+        ASSERT_EQ(bitsOf(rounded.value), bitsOf(reference))
             << std::hex << x.significand << " " << std::dec << x.exponent;
         ASSERT_EQ(rounded.overflow, std::isinf(reference));
     }
@@ -146,7 +149,7 @@ TEST(RoundToDouble, HandlesTiesSubnormalsAndOverflow) {
     };
     for (const Case& c : cases) {
         const DoubleRounding rounded = roundToDouble(c.x, false);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(rounded.value), std::bit_cast<std::uint64_t>(c.expected))
+        EXPECT_EQ(bitsOf(rounded.value), bitsOf(c.expected))
             << std::hex << c.x.significand << " " << std::dec << c.x.exponent;
         EXPECT_EQ(rounded.overflow, c.overflow);
     }

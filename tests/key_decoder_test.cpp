@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/key_script.h"
+#include "tests/support/key_script.h"
 
 namespace vantrelo {
 namespace {
 
-using namespace keyscript;
+using namespace support;
 
 struct KeyRow {
     std::string terminal;
@@ -148,7 +148,7 @@ TEST(KeyDecoder, KeysAsTerminalsSendThem) {
     std::set<int> reached;
     for (const KeyRow& row : terminalKeyRows()) {
         // The key that follows shows that the sequence was consumed exactly.
-        EXPECT_EQ(decodeAll({row.bytes + "x"}), (Keys{row.key, ch('x')})) << row.terminal << ": " << visible(row.bytes);
+        EXPECT_EQ(decodeAll(thenX({row.bytes})), thenX({row.key})) << row.terminal << ": " << visible(row.bytes);
         if (row.key.kind == KeyEvent::Kind::extended) reached.insert(row.key.code);
     }
     for (const int code : reachableScanCodes()) EXPECT_TRUE(reached.count(code)) << "no case gives scan code " << code;
@@ -177,7 +177,7 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033O" + std::string(1000, '5') + "P",
         "\033[" + std::string(40, '0') + "2~",             // Ins, but longer than any terminal sends
     };
-    for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll({bytes + "x"}), Keys{ch('x')}) << visible(bytes);
+    for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll(thenX({bytes})), thenX(Keys{})) << visible(bytes);
 }
 
 TEST(KeyDecoder, EscapeTimeoutAndBrokenSequences) {
@@ -276,9 +276,22 @@ std::optional<std::uint8_t> testCodePage(char32_t character) {
     }
 }
 
-TEST(KeyDecoder, Utf8Characters) {
+// The decoder's settings in a UTF-8 locale, with the code page above, and in
+// an 8-bit one.
+DecoderSettings utf8Locale() {
     DecoderSettings settings;
     settings.fromUnicode = testCodePage;
+    return settings;
+}
+
+DecoderSettings eightBitLocale() {
+    DecoderSettings settings;
+    settings.utf8 = false;
+    return settings;
+}
+
+TEST(KeyDecoder, Utf8Characters) {
+    const DecoderSettings settings = utf8Locale();
     struct Row {
         std::vector<Step> script;
         Keys keys;
@@ -302,11 +315,7 @@ TEST(KeyDecoder, Utf8Characters) {
         {{"\033\xc3\xa9"}, {escKey, ch(0x82)}},
     };
     for (const Row& row : rows) {
-        std::vector<Step> script = row.script;
-        script.push_back("x");
-        Keys keys = row.keys;
-        keys.push_back(ch('x'));
-        EXPECT_EQ(decodeAll(script, settings), keys) << visible(row.script.front().bytes);
+        EXPECT_EQ(decodeAll(thenX(row.script), settings), thenX(row.keys)) << visible(row.script.front().bytes);
     }
 }
 
@@ -389,10 +398,7 @@ TEST(KeyDecoder, NextWithoutWaiting) {
 }
 
 TEST(KeyDecoder, EightBitControlsInEveryLocale) {
-    DecoderSettings utf8;
-    utf8.fromUnicode = testCodePage;
-    DecoderSettings eightBit;
-    eightBit.utf8 = false;
+    const DecoderSettings utf8 = utf8Locale(), eightBit = eightBitLocale();
     struct Row {
         std::vector<Step> script;
         Keys keys;
@@ -411,11 +417,8 @@ TEST(KeyDecoder, EightBitControlsInEveryLocale) {
     };
     for (const Row& row : rows) {
         for (const DecoderSettings& settings : {utf8, eightBit}) {
-            std::vector<Step> script = row.script;
-            script.push_back("x");
-            Keys keys = row.keys;
-            keys.push_back(ch('x'));
-            EXPECT_EQ(decodeAll(script, settings), keys) << visible(row.script.front().bytes) << (settings.utf8 ? " UTF-8" : " 8-bit");
+            EXPECT_EQ(decodeAll(thenX(row.script), settings), thenX(row.keys))
+                << visible(row.script.front().bytes) << (settings.utf8 ? " UTF-8" : " 8-bit");
         }
     }
     // Inside a UTF-8 character the same bytes are its continuation.
@@ -424,10 +427,7 @@ TEST(KeyDecoder, EightBitControlsInEveryLocale) {
 
 TEST(KeyDecoder, BracketedPaste) {
     const KeyEvent begin = KeyEvent::pasteBegin(), end = KeyEvent::pasteEnd();
-    DecoderSettings utf8;
-    utf8.fromUnicode = testCodePage;
-    DecoderSettings eightBit;
-    eightBit.utf8 = false;
+    const DecoderSettings utf8 = utf8Locale(), eightBit = eightBitLocale();
     struct Row {
         const char* what;
         std::vector<Step> script;
@@ -519,8 +519,7 @@ TEST(KeyDecoder, DefaultTimeoutKeepsAKeySplitByASlowLink) {
 }
 
 DecoderSettings withKeys(std::vector<KeyString> strings) {
-    DecoderSettings settings;
-    settings.fromUnicode = testCodePage;
+    DecoderSettings settings = utf8Locale();
     settings.keys = std::make_shared<const KeyTable>(std::move(strings));
     return settings;
 }
@@ -576,13 +575,7 @@ TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
         {"a byte that begins no UTF-8 character", pcLike, {"\xff\xa1"}, {ext(scan::up)}},
         {"in an 8-bit locale a character", pcLikeEightBit, {"\xff\xa1"}, {ch(0xFF), ch(0xA1)}},
     };
-    for (const Row& row : rows) {
-        std::vector<Step> script = row.script;
-        script.push_back("x");
-        Keys keys = row.keys;
-        keys.push_back(ch('x'));
-        EXPECT_EQ(decodeAll(script, row.settings), keys) << row.what;
-    }
+    for (const Row& row : rows) EXPECT_EQ(decodeAll(thenX(row.script), row.settings), thenX(row.keys)) << row.what;
 
     EXPECT_EQ(decodeAll({"\033[22"}, sunLike), Keys{}) << "cut by the end of the input";
     EXPECT_EQ(decodeAll({"\x01@"}, wyseLike), Keys{}) << "cut by the end of the input";

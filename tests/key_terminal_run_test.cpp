@@ -15,9 +15,9 @@
 namespace vantrelo {
 namespace {
 
-using testing::Milliseconds;
-using testing::PtyDriver;
-using testing::PtyOptions;
+using support::Milliseconds;
+using support::PtyDriver;
+using support::PtyOptions;
 using namespace std::chrono_literals;
 
 // A step of the typing: bytes, or a pause that lets the pty run.
@@ -32,20 +32,20 @@ std::string firstNumber(const std::vector<std::string>& environment, const std::
     PtyOptions options;
     options.environment = environment;
     PtyDriver run(options);
-    if (!run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; })) {
+    if (!run.waitFor([](const std::string& o) { return support::shownText(o).find("a? ") != std::string::npos; })) {
         return "no prompt";
     }
     for (const Typed& step : steps) {
         if (!step.bytes.empty() && !run.type(step.bytes)) return "keys not taken";
         if (step.pause.count() > 0) run.keepGoing(step.pause);
     }
-    const auto shows = [&](const std::string& text) { return testing::shownText(run.output()).find(text) != std::string::npos; };
+    const auto shows = [&](const std::string& text) { return support::shownText(run.output()).find(text) != std::string::npos; };
     if (!run.waitFor([&](const std::string&) { return shows("b? ") || shows("Redo from start"); })) return "no answer";
     if (shows("Redo from start")) return "Redo from start";
     if (!run.type("1\r1\r") || !run.waitForOutput("PRESS ANY KEY TO CONTINUE")) return "no end";
     run.type("x");
     run.waitForEnd();
-    const std::string shown = testing::shownText(run.output());
+    const std::string shown = support::shownText(run.output());
     const std::size_t at = shown.find("a=");
     return at == std::string::npos ? "no echo line" : shown.substr(at, shown.find("b=", at) - at);
 }
@@ -93,13 +93,13 @@ TEST(KeysAtATerminal, APastedLineEndDoesNotAcceptTheLine) {
     PtyOptions options;
     options.environment = {"TERM=xterm", utf8};
     PtyDriver run(options);
-    ASSERT_TRUE(run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; }));
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return support::shownText(o).find("a? ") != std::string::npos; }));
     ASSERT_TRUE(run.type("\033[200~12\r9\033[201~"));
     run.keepGoing(400ms);
-    EXPECT_EQ(testing::shownText(run.output()).find("b? "), std::string::npos) << "the pasted line end accepted the line";
+    EXPECT_EQ(support::shownText(run.output()).find("b? "), std::string::npos) << "the pasted line end accepted the line";
     ASSERT_TRUE(run.type("\r1\r1\r"));
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
-    EXPECT_NE(testing::shownText(run.output()).find("a= 129  b= 1"), std::string::npos) << testing::shownText(run.output());
+    EXPECT_NE(support::shownText(run.output()).find("a= 129  b= 1"), std::string::npos) << support::shownText(run.output());
     run.type("x");
     run.waitForEnd();
 }
@@ -112,7 +112,7 @@ TEST(KeysAtATerminal, ALongPasteIsCutAtTheLimitWithOneBeep) {
     PtyOptions options;
     options.environment = {"TERM=xterm", utf8};
     PtyDriver run(options);
-    ASSERT_TRUE(run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; }));
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return support::shownText(o).find("a? ") != std::string::npos; }));
     const std::size_t mark = run.output().size();
     ASSERT_TRUE(run.type("\033[200~" + std::string(10000, '7') + "\033[201~"));
     ASSERT_TRUE(run.waitForOutput(std::string(20, '7'), mark));
@@ -121,8 +121,8 @@ TEST(KeysAtATerminal, ALongPasteIsCutAtTheLimitWithOneBeep) {
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
     const std::string typed = run.output().substr(mark, run.output().find("b? ", mark) - mark);
     EXPECT_EQ(std::count(typed.begin(), typed.end(), '\a'), 1) << "one beep for the whole paste";
-    EXPECT_NE(testing::shownText(run.output()).find("a= 7.777777777777777D+254  b= 1"), std::string::npos)
-        << testing::shownText(run.output());
+    EXPECT_NE(support::shownText(run.output()).find("a= 7.777777777777777D+254  b= 1"), std::string::npos)
+        << support::shownText(run.output());
     run.type("x");
     run.waitForEnd();
 }

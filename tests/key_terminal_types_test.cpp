@@ -24,13 +24,13 @@
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_keys.h"
 #include "terminal/terminfo.h"
-#include "tests/key_script.h"
-#include "tests/terminfo_database.h"
+#include "tests/support/key_script.h"
+#include "tests/support/terminfo_database.h"
 
 namespace vantrelo {
 namespace {
 
-using namespace keyscript;
+using namespace support;
 
 // What a capability must give: its key; or, for a key the system has no
 // event for (Shift+Left, Ctrl+Shift+F1, VT220's Find, Clear, …), no character
@@ -161,7 +161,7 @@ Tally tallyEntry(const TerminfoEntry& entry, bool withTable, const std::string& 
             ++tally.erase;
             continue;
         }
-        const Keys keys = decodeAll({sent(compiled) + "x"}, settings);
+        const Keys keys = decodeAll(thenX({sent(compiled)}), settings);
         const bool sentinelLast = !keys.empty() && keys.back() == ch('x');
         const Keys before(keys.begin(), keys.end() - (sentinelLast ? 1 : 0));
         const bool typed = std::any_of(before.begin(), before.end(),
@@ -238,7 +238,7 @@ TEST(KeysOfTerminalTypes, NormalAndKeypadModeForms) {
         for (const auto& [final, event] : cursorKeys) {
             for (const char* introducer : {"\033[", "\033O"}) {
                 const std::string bytes = introducer + std::string(1, final);
-                EXPECT_EQ(decodeAll({bytes + "x"}, settings), (Keys{event, ch('x')})) << name << " " << visible(bytes);
+                EXPECT_EQ(decodeAll(thenX({bytes}), settings), thenX({event})) << name << " " << visible(bytes);
                 ++checked;
             }
         }
@@ -264,8 +264,8 @@ TEST(KeysOfTerminalTypes, SplitReads) {
                 const std::string bytes = sent(compiled);
                 const Expected expected = expectedOf(capability, *entry);
                 if (expected.kind != Expected::key || bytes.size() < 2 || beginsCharacter(bytes)) continue;
-                const Keys whole = decodeAll({bytes + "x"}, settings);
-                if (whole != Keys{expected.event, ch('x')}) continue;  // counted by the test above
+                const Keys whole = decodeAll(thenX({bytes}), settings);
+                if (whole != thenX({expected.event})) continue;  // counted by the test above
                 for (std::size_t at = 1; at < bytes.size(); ++at) {
                     const std::string first = bytes.substr(0, at), rest = bytes.substr(at);
                     EXPECT_EQ(decodeAll({first, pause(timeout * 3 / 4), rest + "x"}, settings), whole)
@@ -287,10 +287,10 @@ TEST(KeysOfTerminalTypes, SplitReads) {
 // entry's table: the counts are printed for the record; with the table every
 // key string that can be told apart gives its key, and none is typed.
 TEST(KeysOfTerminalTypes, TheWholeDatabase) {
-    const std::vector<testing::DatabaseEntry> files = testing::installedEntries();
+    const std::vector<support::DatabaseEntry> files = support::installedEntries();
     ASSERT_GE(files.size(), 1000u) << "the full terminfo database is missing: apt-get install ncurses-term";
     Tally before, after;
-    for (const testing::DatabaseEntry& file : files) {
+    for (const support::DatabaseEntry& file : files) {
         const std::optional<std::string> bytes = findTerminfoFile(file.name, {});
         const std::optional<TerminfoEntry> entry = bytes ? parseTerminfo(*bytes) : std::nullopt;
         ASSERT_TRUE(entry) << file.path;

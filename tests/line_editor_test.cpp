@@ -11,12 +11,15 @@
 
 #include "console/line_editor.h"
 #include "tests/support/grid_screen.h"
+#include "tests/support/key_events.h"
 
 namespace vantrelo {
 namespace {
 
-using testing::CollectedStream;
-using testing::GridScreen;
+using support::ch;
+using support::CollectedStream;
+using support::ext;
+using support::GridScreen;
 
 // Keys given in advance; `typedAhead` says whether the console has a key
 // waiting behind the one just taken (typed ahead), which keeps the pending
@@ -42,8 +45,6 @@ private:
     std::deque<KeyEvent> keys_;
 };
 
-KeyEvent ch(char c) { return KeyEvent::character(static_cast<std::uint8_t>(c)); }
-KeyEvent ext(std::uint8_t scanCode) { return KeyEvent::extended(scanCode); }
 const KeyEvent enter = ch('\r');
 
 std::deque<KeyEvent> typed(std::string_view text) {

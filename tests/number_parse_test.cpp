@@ -1,7 +1,6 @@
 // Parsing a typed line: tables of lines and their outcomes.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -11,9 +10,12 @@
 
 #include "console/keyboard_input.h"
 #include "decimal/number_parse.h"
+#include "tests/support/double_bits.h"
 
 namespace vantrelo {
 namespace {
+
+using support::bitsOf;
 
 using R = ParseResult;
 
@@ -33,7 +35,7 @@ void expectRows(std::initializer_list<Row> rows) {
         const ParseOutcome outcome = parseNumberItem(row.line);
         EXPECT_EQ(outcome.result, row.result) << "[" << row.line << "] gave " << describe(outcome);
         if (row.result == R::number && outcome.result == R::number) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.value), std::bit_cast<std::uint64_t>(row.value))
+            EXPECT_EQ(bitsOf(outcome.value), bitsOf(row.value))
                 << "[" << row.line << "] gave " << outcome.value;
         }
     }
@@ -162,7 +164,7 @@ TEST(ParseNumberItem, DropsDigitsAfterTheEighteenth) {
         const ParseOutcome first = parseNumberItem(pair[0]), second = parseNumberItem(pair[1]);
         ASSERT_EQ(first.result, R::number);
         ASSERT_EQ(second.result, R::number);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(first.value), std::bit_cast<std::uint64_t>(second.value)) << pair[0];
+        EXPECT_EQ(bitsOf(first.value), bitsOf(second.value)) << pair[0];
     }
     // Lines whose dropped digits would carry the value past a rounding
     // boundary of the doubles, were they kept or rounded into the 18th digit.
@@ -195,7 +197,7 @@ TEST(ParseNumberItem, SmallValuesBecomeSubnormal) {
     EXPECT_EQ(std::fpclassify(outcome.value), FP_SUBNORMAL);
     // 10^−320 rounded once: 2024 × 2^−1074. The scaling's roundings are far too
     // fine to move a subnormal.
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.value), std::uint64_t{2024});
+    EXPECT_EQ(bitsOf(outcome.value), std::uint64_t{2024});
 }
 
 TEST(ErrorNumberOfRefusal, GivesTheErrorThatARefusalCarries) {
@@ -220,7 +222,7 @@ TEST(ParseNumberItem, EveryLineOfOneByte) {
         const ParseOutcome outcome = parseNumberItem(line);
         EXPECT_EQ(outcome.result, expected.result) << "byte " << byte << " gave " << describe(outcome);
         if (expected.result == R::number && outcome.result == R::number) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(outcome.value), std::bit_cast<std::uint64_t>(expected.value))
+            EXPECT_EQ(bitsOf(outcome.value), bitsOf(expected.value))
                 << "byte " << byte;
         }
     }

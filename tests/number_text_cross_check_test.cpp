@@ -25,9 +25,9 @@
 namespace vantrelo {
 namespace {
 
-using testing::BigUnsigned;
+using tools::BigUnsigned;
 
-using testing::sanitized;
+using support::sanitized;
 
 constexpr std::uint64_t tenToThe15 = 1'000'000'000'000'000;
 constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000;
@@ -224,8 +224,8 @@ TEST(NumberTextCrossCheck, ExactHalvesWithExactScalingRoundDown) {
 #if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Unsigned128;
 
-using testing::longDoubleFactors;
-using testing::scaledByOctalDigits;
+using support::longDoubleFactors;
+using support::scaledByOctalDigits;
 
 // The biased exponent and top 8 bits of a finite nonzero double, normalised
 // like any other (a subnormal gets an exponent below the normal range).

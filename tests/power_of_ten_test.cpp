@@ -28,8 +28,8 @@
 namespace vantrelo {
 namespace {
 
-using testing::BigUnsigned;
-using testing::nearestExtendedPowerOfTen;
+using tools::BigUnsigned;
+using tools::nearestExtendedPowerOfTen;
 
 BigUnsigned shifted(std::uint64_t value, int places) {
     BigUnsigned result(value);

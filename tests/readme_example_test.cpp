@@ -50,7 +50,7 @@ TEST(Readme, PipedExampleIsTheRealOutput) {
     ASSERT_NE(outputEnd, std::string::npos);
 
     const std::string input = printfArgument(readme.substr(argumentStart, argumentEnd - argumentStart));
-    std::string output = testing::runProgram(input).output;
+    std::string output = support::runProgram(input).output;
     std::erase(output, '\r');  // the README shows the lines without their CR
     EXPECT_EQ(output, readme.substr(outputStart, outputEnd - outputStart));
 }
@@ -86,7 +86,7 @@ TEST(Manual, PipedExamplesAreTheRealOutput) {
         const std::size_t argumentEnd = command.find("' | vantrelo", opening.size());
         ASSERT_NE(argumentEnd, std::string::npos) << command;
         const std::string filter = command.substr(argumentEnd + std::string("' | vantrelo").size());
-        std::string output = testing::runProgram(printfArgument(command.substr(opening.size(), argumentEnd - opening.size()))).output;
+        std::string output = support::runProgram(printfArgument(command.substr(opening.size(), argumentEnd - opening.size()))).output;
         // Each filter in turn: " | tr -d '\r'", " | tail -n 1".
         for (std::size_t at = 0; at < filter.size();) {
             const std::size_t next = std::min(filter.find(" | ", at + 1), filter.size());

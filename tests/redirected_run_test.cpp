@@ -18,7 +18,7 @@
 namespace vantrelo {
 namespace {
 
-using testing::runProgram;
+using support::runProgram;
 
 const std::string title = "Calculate a^(b,c) to polar and rectangular coordinates\r\n";
 
@@ -178,7 +178,7 @@ TEST(RedirectedRun, TheValueOfNO87ComesFirst) {
 }
 
 TEST(RedirectedRun, TheFirstOfTwoNO87EntriesCounts) {
-    if (testing::programRunsUnderEmulator()) {
+    if (support::programRunsUnderEmulator()) {
         GTEST_SKIP() << "qemu-user keeps only the last of two environment entries with the same name";
     }
     const std::string before = "first\r\n", rest = "a? 2\r\nb? 3\r\nc? 0\r\n";

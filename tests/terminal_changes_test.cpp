@@ -12,17 +12,17 @@
 namespace vantrelo {
 namespace {
 
-using testing::ControlSequence;
-using testing::PositionReply;
-using testing::ProgramEnd;
-using testing::PtyDriver;
-using testing::PtyOptions;
+using support::ControlSequence;
+using support::PositionReply;
+using support::ProgramEnd;
+using support::PtyDriver;
+using support::PtyOptions;
 using namespace std::chrono_literals;
 
 // The control sequences of the output from byte `from` on with this final.
 std::vector<ControlSequence> sequencesEndingIn(const std::string& output, std::size_t from, char final) {
     std::vector<ControlSequence> found;
-    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+    for (const ControlSequence& sequence : support::controlSequences(output)) {
         if (sequence.at >= from && sequence.final == final) found.push_back(sequence);
     }
     return found;
@@ -47,15 +47,15 @@ TEST(TerminalChanges, AResizeTakesUpTheNewSize) {
     const std::size_t mark = run.output().size();
     run.resize(30, 10, PositionReply::at(10, 12));
     ASSERT_TRUE(run.waitFor([&](const std::string& o) {
-        return testing::shownText(o.substr(mark)).find("b? 1.500000") != std::string::npos;
-    })) << testing::shownText(run.output().substr(mark));
+        return support::shownText(o.substr(mark)).find("b? 1.500000") != std::string::npos;
+    })) << support::shownText(run.output().substr(mark));
     ASSERT_TRUE(run.type("\r0\r"));
-    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE", mark)) << testing::shownText(run.output().substr(mark));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE", mark)) << support::shownText(run.output().substr(mark));
     ASSERT_TRUE(run.type("x"));
     ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
 
     const std::string& output = run.output();
-    EXPECT_NE(testing::shownText(output.substr(mark)).find("a= 2  b= 1.5  c= 0"), std::string::npos);
+    EXPECT_NE(support::shownText(output.substr(mark)).find("a= 2  b= 1.5  c= 0"), std::string::npos);
     for (const ControlSequence& move : sequencesEndingIn(output, mark, 'H')) {
         const std::vector<int> n = move.numbers();
         EXPECT_TRUE(n[0] >= 1 && n[0] <= 10 && n.size() > 1 && n[1] >= 1 && n[1] <= 30)
@@ -77,7 +77,7 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
     ASSERT_TRUE(run.waitForOutput("a? "));
     const auto during = run.settingsNow();
     ASSERT_TRUE(during.has_value());
-    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *during), "");
+    EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *during), "");
     ASSERT_TRUE(run.type("2\n"));
     ASSERT_TRUE(run.waitForOutput("b? "));
     ASSERT_TRUE(run.type("1x\n"));
@@ -94,7 +94,7 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
     EXPECT_EQ(run.positionRequests(), 0);
     // The terminal echoes the typed lines itself (its line end included); the
     // program writes its texts as on a stream, each line once.
-    const std::string shown = testing::shownText(output);
+    const std::string shown = support::shownText(output);
     for (const char* text : {"a? 2b? 1xRedo from startb? 3c? 1a= 2  b= 3  c= 1 answer in polar coordinates",
                              "( 8 angle .6931471805599454 )answer in rectangular coordinates",
                              "( 6.153911210911777 , 5.111690210509078 )PRESS ANY KEY TO CONTINUE"}) {
@@ -129,7 +129,7 @@ TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
         ASSERT_FALSE(shapes.empty()) << c.name;
         EXPECT_EQ(shapes.back().parameters, c.shapeAtTheEnd) << c.name;
         // The reply was taken as a reply: nothing of it became a key.
-        EXPECT_EQ(testing::shownText(run.output()).find("$r"), std::string::npos) << c.name;
+        EXPECT_EQ(support::shownText(run.output()).find("$r"), std::string::npos) << c.name;
     }
 }
 

@@ -17,18 +17,11 @@
 namespace vantrelo {
 namespace {
 
-using testing::PaneView;
-using testing::TmuxSession;
+using support::PaneView;
+using support::TmuxSession;
 using namespace std::chrono_literals;
 
 constexpr int columns = 80, rows = 30;
-
-bool shows(const PaneView& view, const std::string& text) {
-    for (const std::string& row : view.rows) {
-        if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
 
 // The first row that shows `text`, or 0.
 int rowShowing(const PaneView& view, const std::string& text) {
@@ -83,7 +76,7 @@ std::optional<int> statusShown(TmuxSession& session) {
 TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     TmuxSession session(columns, rows);
     const std::string terminal = session.paneTerminal();
-    const std::string atThePrompt = testing::terminalSettings(terminal);
+    const std::string atThePrompt = support::terminalSettings(terminal);
     session.startProgram("printf '\\033[H\\033[2J'", "&");
     const std::optional<int> program = session.programId();
     ASSERT_TRUE(program);
@@ -103,7 +96,7 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     EXPECT_TRUE(shows(answer, "a= 2  b= 3  c= 0")) << answer.describe();
     session.sendKeys({"x"});
     EXPECT_EQ(statusShown(session), 0);
-    EXPECT_EQ(testing::terminalSettings(terminal), atThePrompt);
+    EXPECT_EQ(support::terminalSettings(terminal), atThePrompt);
 }
 
 // Stopped while a line is typed (in insert mode, the cursor inside it), then
@@ -112,7 +105,7 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
 TEST(JobControl, AfterAStopAndFgThePromptAndTheLineAreShownAgain) {
     TmuxSession session(columns, rows);
     const std::string terminal = session.paneTerminal();
-    const std::string atThePrompt = testing::terminalSettings(terminal);
+    const std::string atThePrompt = support::terminalSettings(terminal);
     session.startProgram("printf '\\033[H\\033[2J'");
     ASSERT_EQ(session.waitFor(editing("a?", 4)).row(2), "a?") << session.view().describe();
     session.sendKeys({"12", "Left", "IC"});
@@ -143,7 +136,7 @@ TEST(JobControl, AfterAStopAndFgThePromptAndTheLineAreShownAgain) {
                                                          << answer.describe();
     session.sendKeys({"x"});
     EXPECT_EQ(statusShown(session), 0);
-    EXPECT_EQ(testing::terminalSettings(terminal), atThePrompt);
+    EXPECT_EQ(support::terminalSettings(terminal), atThePrompt);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 namespace vantrelo {
 namespace {
 
-using testing::PaneView;
-using testing::TmuxSession;
+using support::PaneView;
+using support::TmuxSession;
 
 struct Cursor {
     int row;

@@ -16,21 +16,14 @@
 namespace vantrelo {
 namespace {
 
-using testing::PaneView;
-using testing::TmuxSession;
+using support::PaneView;
+using support::TmuxSession;
 using namespace std::chrono_literals;
 
 constexpr int columns = 80, rows = 12;
 // The shell's cursor on the bottom row, so that the program's first output
 // scrolls its window and sets the scrolling region.
 const std::string startOnTheBottomRow = "printf '\\033[H\\033[2J'; printf '\\n%.0s' 1 2 3 4 5 6 7 8 9 10 11";
-
-bool shows(const PaneView& view, const std::string& text) {
-    for (const std::string& row : view.rows) {
-        if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
 
 struct SignalCase {
     const char* name;
@@ -89,7 +82,7 @@ TEST(SignalStop, PutsTheTerminalBackWhileStopped) {
     const std::optional<int> program = session.programId();
     ASSERT_TRUE(program);
     const std::string terminal = session.paneTerminal();
-    ASSERT_NE(testing::terminalSettings(terminal).find("-icanon"), std::string::npos) << "raw while running";
+    ASSERT_NE(support::terminalSettings(terminal).find("-icanon"), std::string::npos) << "raw while running";
 
     ASSERT_EQ(::kill(*program, SIGTSTP), 0);
     // The shell takes the stopped job as ended for now and records the terminal.
@@ -98,7 +91,7 @@ TEST(SignalStop, PutsTheTerminalBackWhileStopped) {
     EXPECT_TRUE(session.waitFor([](const PaneView& v) { return v.cursorShown; }).cursorShown);
 
     session.sendKeys({"fg", "Enter"});
-    const auto raw = [&] { return testing::terminalSettings(terminal).find("-icanon") != std::string::npos; };
+    const auto raw = [&] { return support::terminalSettings(terminal).find("-icanon") != std::string::npos; };
     for (int i = 0; i < 100 && !raw(); ++i) std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(raw()) << "raw again after fg";
     session.sendKeys({"3", "Enter", "4", "Enter"});
@@ -187,7 +180,7 @@ TEST(HalfRedirected, ErrorReportWithoutPause) {
     const std::string terminal = toFile.paneTerminal();
     bool raw = false;
     for (int i = 0; i < 500 && !raw; ++i) {
-        raw = testing::terminalSettings(terminal).find("-icanon") != std::string::npos;
+        raw = support::terminalSettings(terminal).find("-icanon") != std::string::npos;
         if (!raw) std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(raw) << "the program did not take the terminal over";

@@ -13,20 +13,22 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
 
-using testing::ControlSequence;
-using testing::Milliseconds;
-using testing::PositionReply;
-using testing::ProgramEnd;
-using testing::PtyDriver;
-using testing::PtyOptions;
-using Input = testing::PtyOptions::Input;
+using support::ControlSequence;
+using support::Milliseconds;
+using support::PositionReply;
+using support::ProgramEnd;
+using support::PtyDriver;
+using support::PtyOptions;
+using Input = support::PtyOptions::Input;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -41,21 +43,14 @@ const std::vector<std::string> answerOf1230 = {"a= 12  b= 3  c= 0", "( 1728 angl
 
 // The texts are shown in this order; else the first one missing.
 std::string missingInOrder(const std::string& output, const std::vector<std::string>& texts) {
-    const std::string shown = testing::shownText(output);
-    std::size_t from = 0;
-    for (const std::string& text : texts) {
-        const std::size_t at = shown.find(text, from);
-        if (at == std::string::npos) return "\"" + text + "\" not shown (in order) in: " + shown;
-        from = at + text.size();
-    }
-    return "";
+    return support::missingInOrder(support::shownText(output), texts);
 }
 
 // What the output leaves undone on the terminal: a scrolling region set
 // after the last reset, the cursor hidden after it was last shown.
 std::string leftUndone(const std::string& output) {
     std::optional<std::size_t> regionSet, regionReset, hidden, shown;
-    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+    for (const ControlSequence& sequence : support::controlSequences(output)) {
         if (sequence.final == 'r') (sequence.parameters.empty() ? regionReset : regionSet) = sequence.at;
         if (sequence.parameters == "?25") (sequence.final == 'l' ? hidden : shown) = sequence.at;
     }
@@ -65,24 +60,13 @@ std::string leftUndone(const std::string& output) {
     return problems;
 }
 
-// The output for a failure message: the escape sequences made readable.
+// The output for a failure message: its last 4000 bytes, made readable.
 std::string readable(const std::string& output) {
-    std::string text;
-    for (const char c : output.size() > 4000 ? output.substr(output.size() - 4000) : output) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0x1B) {
-            text += "\\e";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            text += "\\x" + std::string(1, "0123456789abcdef"[byte >> 4]) + "0123456789abcdef"[byte & 15];
-        } else {
-            text += c;
-        }
-    }
-    return text;
+    return support::visible(std::string_view(output).substr(output.size() > 4000 ? output.size() - 4000 : 0));
 }
 
 bool shows(const std::string& output, const std::string& text) {
-    return testing::shownText(output).find(text) != std::string::npos;
+    return support::shownText(output).find(text) != std::string::npos;
 }
 
 std::string signalName(int signalNumber) { return std::string("SIG") + ::sigabbrev_np(signalNumber); }
@@ -256,7 +240,7 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
 
     const std::optional<termios> after = run.settingsNow();
     ASSERT_TRUE(after);
-    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "") << "the terminal's settings";
+    EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "") << "the terminal's settings";
     EXPECT_EQ(run.statusFlagsNow(), run.statusFlagsBefore()) << "the terminal's file status flags (O_NONBLOCK …)";
     if (way.act == Act::signalWhileOutputStalls) return;  // what it could not write is lost; the keys typed stay
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
@@ -382,7 +366,7 @@ TEST(OnlyOutputAtTheTerminal, KeepsTheTerminalCookedWhileWaitingForInput) {
     run.keepGoing(200ms);
     const std::optional<termios> during = run.settingsNow();
     ASSERT_TRUE(during);
-    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *during), "")
+    EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *during), "")
         << "while the program waits for its input";
 
     // What is typed is echoed by the terminal itself, and Ctrl+C interrupts.
@@ -393,7 +377,7 @@ TEST(OnlyOutputAtTheTerminal, KeepsTheTerminalCookedWhileWaitingForInput) {
     EXPECT_EQ(run.waitForEnd(1000ms), ProgramEnd::killedBy(SIGINT));
     const std::optional<termios> after = run.settingsNow();
     ASSERT_TRUE(after);
-    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
+    EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");
 }
 
 TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
@@ -405,7 +389,7 @@ TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
     EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
     const std::optional<termios> after = run.settingsNow();
     ASSERT_TRUE(after);
-    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
+    EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
 }
 
@@ -461,7 +445,7 @@ TEST_P(EightBitReply, IsTakenAsTheCursorPosition) {
     PtyDriver run(options);
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
     std::optional<std::vector<int>> firstMove;
-    for (const ControlSequence& sequence : testing::controlSequences(run.output())) {
+    for (const ControlSequence& sequence : support::controlSequences(run.output())) {
         if (sequence.final == 'H') {
             firstMove = sequence.numbers();
             break;

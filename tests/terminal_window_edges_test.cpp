@@ -13,11 +13,11 @@
 namespace vantrelo {
 namespace {
 
-using testing::ControlSequence;
-using testing::PositionReply;
-using testing::ProgramEnd;
-using testing::PtyDriver;
-using testing::PtyOptions;
+using support::ControlSequence;
+using support::PositionReply;
+using support::ProgramEnd;
+using support::PtyDriver;
+using support::PtyOptions;
 using namespace std::chrono_literals;
 
 // Keys sent, and text the output must show after them (in what they made
@@ -54,7 +54,7 @@ std::string outsideTheWindow(const std::string& output, int columns, int rows) {
     std::ostringstream found;
     const auto offRow = [&](int row) { return row < 1 || row > rows; };
     const auto offColumn = [&](int column) { return column < 1 || column > columns; };
-    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+    for (const ControlSequence& sequence : support::controlSequences(output)) {
         const std::vector<int> n = sequence.numbers();
         const int first = n.empty() ? 1 : n[0];
         const int second = n.size() > 1 ? n[1] : 1;
@@ -77,7 +77,7 @@ std::string outsideTheWindow(const std::string& output, int columns, int rows) {
 // The characters shown, without blanks: a narrow window clears its rows with
 // blanks between the pieces of a text.
 std::string withoutBlanks(std::string_view output) {
-    std::string text = testing::shownText(output);
+    std::string text = support::shownText(output);
     std::erase(text, ' ');
     return text;
 }
@@ -88,15 +88,9 @@ bool shows(std::string_view output, const std::string& text) {
 
 // The texts are shown in this order (blanks aside); else the first missing.
 std::string missingInOrder(const std::string& output, const std::vector<std::string>& texts) {
-    const std::string shown = withoutBlanks(output);
-    std::size_t from = 0;
-    for (const std::string& full : texts) {
-        const std::string text = withoutBlanks(full);
-        const std::size_t at = shown.find(text, from);
-        if (at == std::string::npos) return "\"" + full + "\" not shown (in order) in: " + shown;
-        from = at + text.size();
-    }
-    return "";
+    std::vector<std::string> bare;
+    for (const std::string& text : texts) bare.push_back(withoutBlanks(text));
+    return support::missingInOrder(withoutBlanks(output), bare);
 }
 
 void PrintTo(const Edge& edge, std::ostream* out) { *out << edge.name; }
@@ -110,7 +104,7 @@ TEST_P(WindowEdge, KeepsEveryMoveInsideTheWindow) {
     options.rows = edge.rows;
     options.reply = PositionReply::at(edge.cursorRow, 1);
     PtyDriver run(options);
-    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << testing::shownText(run.output());
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << support::shownText(run.output());
     for (const Step& step : edge.steps) {
         const std::size_t mark = run.output().size();
         ASSERT_TRUE(run.type(step.keys));
@@ -134,7 +128,7 @@ TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
     PtyDriver run(options);
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); }));
     std::vector<int> firstMove;
-    for (const ControlSequence& sequence : testing::controlSequences(run.output())) {
+    for (const ControlSequence& sequence : support::controlSequences(run.output())) {
         if (sequence.final == 'H') {
             firstMove = sequence.numbers();
             break;
@@ -148,7 +142,7 @@ TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
     // Eleven lines from row 290 reach the text window's bottom, row 299: the
     // window is scrolled with its region.
     bool regionSet = false;
-    for (const ControlSequence& sequence : testing::controlSequences(run.output())) {
+    for (const ControlSequence& sequence : support::controlSequences(run.output())) {
         if (sequence.final == 'r' && !sequence.parameters.empty()) {
             regionSet = true;
             EXPECT_EQ(sequence.numbers(), (std::vector<int>{1, 299}));

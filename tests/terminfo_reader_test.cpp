@@ -17,25 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminfo_database.h"
+#include "tests/support/terminfo_database.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
 
+using support::visible;
+
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string visible(const std::string& bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char piece[8];
-        std::snprintf(piece, sizeof piece, byte >= 0x20 && byte < 0x7F ? "%c" : "\\%03o", byte);
-        text += piece;
-    }
-    return text;
 }
 
 // Parses a copy of `bytes` in a heap block of exactly their size, so that the
@@ -47,11 +39,11 @@ std::optional<TerminfoEntry> parseExactCopy(std::string_view bytes) {
 }
 
 TEST(TerminfoReader, EveryInstalledEntryAsInfocmpReadsIt) {
-    const std::vector<testing::DatabaseEntry> entries = testing::installedEntries();
+    const std::vector<support::DatabaseEntry> entries = support::installedEntries();
     ASSERT_GE(entries.size(), 1000u) << "the full terminfo database is missing: apt-get install ncurses-term";
     int compared = 0, extendedNumbers = 0, withExtended = 0;
-    for (const testing::DatabaseEntry& file : entries) {
-        const std::optional<testing::InfocmpEntry> expected = testing::infocmpEntry(file.directory, file.name);
+    for (const support::DatabaseEntry& file : entries) {
+        const std::optional<support::InfocmpEntry> expected = support::infocmpEntry(file.directory, file.name);
         ASSERT_TRUE(expected) << "infocmp failed on " << file.path << " (apt-get install ncurses-bin)";
         const std::string bytes = fileBytes(file.path);
         const std::optional<TerminfoEntry> entry = parseExactCopy(bytes);
@@ -65,13 +57,13 @@ TEST(TerminfoReader, EveryInstalledEntryAsInfocmpReadsIt) {
                 const std::optional<std::string_view> read = entry->key(name);
                 if (!read || *read != value) {
                     difference += " " + name + "=" + visible(value) + " read ";
-                    difference += read ? visible(std::string(*read)) : "none";
+                    difference += read ? visible(*read) : "none";
                 }
             }
-            for (const auto& [name, value] : keys) {
+            for (const auto& key : keys) {
                 if (std::none_of(expected->keys.begin(), expected->keys.end(),
-                                 [&](const auto& key) { return key.first == name; })) {
-                    difference += " " + name + " not in infocmp";
+                                 [&key](const auto& known) { return known.first == key.first; })) {
+                    difference += " " + key.first + " not in infocmp";
                 }
             }
             ADD_FAILURE() << file.path << ":" << difference;

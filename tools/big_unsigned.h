@@ -9,7 +9,7 @@
 
 #include "real/extended.h"
 
-namespace vantrelo::testing {
+namespace vantrelo::tools {
 
 class BigUnsigned {
 public:
@@ -141,4 +141,4 @@ inline Extended nearestExtendedPowerOfTen(int power) {
     return {quotient, exponent};
 }
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::tools

@@ -12,7 +12,7 @@
 
 namespace {
 
-using vantrelo::testing::BigUnsigned;
+using vantrelo::tools::BigUnsigned;
 
 constexpr int smallestPower = -346;
 constexpr int largestPower = 339;

@@ -8,7 +8,7 @@
 
 #include "terminal/screen.h"
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 class GridScreen final : public Screen {
 public:
@@ -70,4 +70,4 @@ public:
     std::string bytes;
 };
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -475,4 +475,14 @@ std::string shownText(std::string_view output) {
     return text;
 }
 
-}  // namespace vantrelo::testing
+std::string missingInOrder(const std::string& shown, const std::vector<std::string>& texts) {
+    std::size_t from = 0;
+    for (const std::string& text : texts) {
+        const std::size_t at = shown.find(text, from);
+        if (at == std::string::npos) return "\"" + text + "\" not shown (in order) in: " + shown;
+        from = at + text.size();
+    }
+    return "";
+}
+
+}  // namespace vantrelo::support

@@ -23,7 +23,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 using Milliseconds = std::chrono::milliseconds;
 
@@ -197,5 +197,8 @@ std::vector<ControlSequence> controlSequences(std::string_view output);
 // The output with every escape sequence (CSI, DCS … ST, ESC and one byte)
 // and every other control byte taken out: the characters shown, in order.
 std::string shownText(std::string_view output);
+// "" when `shown` (a shownText, or a form of one) holds the texts in this
+// order; else a message that names the first one missing.
+std::string missingInOrder(const std::string& shown, const std::vector<std::string>& texts);
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 namespace {
 // A cross build's programs run as EMULATOR … PROGRAM ARGUMENTS.
@@ -114,4 +114,4 @@ ProgramRun runProgram(const std::string& input, const std::vector<std::string>& 
     return run;
 }
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

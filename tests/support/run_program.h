@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 struct ProgramRun {
     std::string output;   // standard output, byte for byte
@@ -25,4 +25,4 @@ ProgramRun runProgram(const std::string& input, const std::vector<std::string>& 
 // entry per name of the environment it is given.
 bool programRunsUnderEmulator();
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

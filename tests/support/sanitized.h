@@ -2,7 +2,7 @@
 // be cut down in that slower build.
 #pragma once
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool sanitized = true;
@@ -16,4 +16,4 @@ inline constexpr bool sanitized = false;
 inline constexpr bool sanitized = false;
 #endif
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

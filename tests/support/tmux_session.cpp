@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -50,6 +50,13 @@ std::string makeDirectory() {
 }
 
 }  // namespace
+
+bool shows(const PaneView& view, const std::string& text) {
+    for (const std::string& row : view.rows) {
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
 
 std::string PaneView::row(int number) const {
     return number >= 1 && number <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(number - 1)]
@@ -250,4 +257,4 @@ std::string terminalSettings(const std::string& terminal) {
 std::string TmuxSession::settingsBefore() const { return readFile("before"); }
 std::string TmuxSession::settingsAfter() const { return readFile("after"); }
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

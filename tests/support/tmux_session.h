@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 // What the pane shows at one moment. Rows and columns count from 1.
 struct PaneView {
@@ -23,6 +23,9 @@ struct PaneView {
     // The screen with row numbers and the cursor, for failure messages.
     std::string describe() const;
 };
+
+// Some row of the pane shows the text.
+bool shows(const PaneView& view, const std::string& text);
 
 class TmuxSession {
 public:
@@ -84,4 +87,4 @@ private:
 // A terminal device's settings now, as `stty -a` shows them.
 std::string terminalSettings(const std::string& terminal);
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

@@ -11,7 +11,7 @@
 
 #include "decimal/power_of_ten.h"
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 #if LDBL_MANT_DIG == 64
 inline std::map<int, long double> longDoubleFactors() {
@@ -33,4 +33,4 @@ inline long double scaledByOctalDigits(long double x, int power, const std::map<
 }
 #endif
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support

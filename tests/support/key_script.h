@@ -1,12 +1,10 @@
 // Key decoder tests' scripts of bytes, pauses and break keys: a source that
 // gives them to the decoder, a pause passing only as fast as the decoder
-// waits, so that no test sleeps; and the events written readably.
+// waits, so that no test sleeps; and the decoder run over a whole script.
 #pragma once
 
-#include <cstdio>
 #include <deque>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,29 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "terminal/key_decoder.h"
+#include "tests/support/key_events.h"
+#include "tests/support/visible_bytes.h"
 
-namespace vantrelo {
-
-inline void PrintTo(const KeyEvent& event, std::ostream* out) {
-    char text[24];
-    switch (event.kind) {
-        case KeyEvent::Kind::breakKey: std::snprintf(text, sizeof text, "break"); break;
-        case KeyEvent::Kind::terminalChanged: std::snprintf(text, sizeof text, "changed"); break;
-        case KeyEvent::Kind::pasteBegin: std::snprintf(text, sizeof text, "paste{"); break;
-        case KeyEvent::Kind::pasteEnd: std::snprintf(text, sizeof text, "}paste"); break;
-        default:
-            std::snprintf(text, sizeof text, "%s 0x%02X", event.kind == KeyEvent::Kind::extended ? "ext" : "chr", event.code);
-    }
-    *out << text;
-}
-
-namespace keyscript {
-
-inline KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
-inline KeyEvent ext(int code) { return KeyEvent::extended(static_cast<std::uint8_t>(code)); }
-inline const KeyEvent escKey = ch(27);
-inline const KeyEvent breakKey = KeyEvent::breakKey();
-using Keys = std::vector<KeyEvent>;
+namespace vantrelo::support {
 
 // A step of a script: bytes, or a pause with no byte, or the break key.
 struct Step {
@@ -110,6 +89,18 @@ private:
     std::deque<Item> items_;
 };
 
+// A script with the key x after it, and keys with x after them: the x shows
+// that what comes before it was consumed exactly, no byte more and none less.
+inline std::vector<Step> thenX(std::vector<Step> script) {
+    script.push_back("x");
+    return script;
+}
+
+inline Keys thenX(Keys keys) {
+    keys.push_back(ch('x'));
+    return keys;
+}
+
 inline Keys decodeAll(const std::vector<Step>& script, DecoderSettings settings = {}) {
     ScriptedSource source(script);
     KeyDecoder decoder(source, settings);
@@ -123,19 +114,4 @@ inline Keys decodeAll(const std::vector<Step>& script, DecoderSettings settings 
     return keys;
 }
 
-// Bytes readable in a failure message.
-inline std::string visible(const std::string& bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char piece[8];
-        if (byte == 27) std::snprintf(piece, sizeof piece, "\\E");
-        else if (byte >= 0x20 && byte < 0x7F) std::snprintf(piece, sizeof piece, "%c", byte);
-        else std::snprintf(piece, sizeof piece, "\\x%02X", byte);
-        text += piece;
-    }
-    return text;
-}
-
-}  // namespace keyscript
-}  // namespace vantrelo
+}  // namespace vantrelo::support

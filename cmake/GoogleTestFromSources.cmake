@@ -1,9 +1,10 @@
-# GoogleTest for a cross build: Debian's googletest package (pulled in by
-# libgtest-dev) ships its sources in /usr/src/googletest; they are built here
-# with the cross compiler, since the installed libraries are for the build
-# machine. The targets get the names that find_package(GTest) gives
-# (GoogleTest 1.12 names them so itself).
-set(VANTRELO_GOOGLETEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's sources, for cross builds")
+# GoogleTest built from its sources with the project's compiler and C++
+# library: Debian's googletest package (pulled in by libgtest-dev) ships them
+# in /usr/src/googletest. A cross build needs it, since the installed
+# libraries are for the build machine, and so does a build with libc++, since
+# they are built against libstdc++. The targets get the names that
+# find_package(GTest) gives (GoogleTest 1.12 names them so itself).
+set(VANTRELO_GOOGLETEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's sources")
 if(NOT EXISTS ${VANTRELO_GOOGLETEST_SOURCE}/CMakeLists.txt)
   message(FATAL_ERROR "no GoogleTest sources in ${VANTRELO_GOOGLETEST_SOURCE}: install libgtest-dev")
 endif()

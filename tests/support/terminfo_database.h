@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace vantrelo::testing {
+namespace vantrelo::support {
 
 struct DatabaseEntry {
     std::string directory;  // e.g. /usr/share/terminfo
@@ -161,4 +161,4 @@ inline std::optional<InfocmpEntry> infocmpEntry(const std::string& directory, co
     return entry;
 }
 
-}  // namespace vantrelo::testing
+}  // namespace vantrelo::support
