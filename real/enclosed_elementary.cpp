@@ -1,5 +1,6 @@
 #include "real/enclosed_elementary.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -126,31 +127,47 @@ Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclos
     return sine ? arithmetic.multiply(r, sum) : sum;
 }
 
-// x = r + k × π/2 with r enclosed and |r| at most about π/4.
+// |x| = r + k × π/2 with r enclosed, |r| at most about π/4, and k mod 4.
 struct ReducedAngle {
     Enclosure r;
-    std::int64_t quarterTurns;
+    unsigned quadrant;
 };
 
+const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic);
+
 ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
-    if (x.exponent() < -1) return {W::exact(x), 0};  // |x| < 1/2
-    assert(x.exponent() < 62);
-    // k × π/2 must be known to the working precision below the units of r:
-    // about 64 + exponent bits more.
-    const EnclosureArithmetic reduction(arithmetic.precision() + 64 + x.exponent());
-    const Enclosure halfPi = W::scaled(enclosedPi(reduction), -1);
-    const std::int64_t k = nearestIntegerOfCentre(EnclosureArithmetic(96).divide(W::exact(x), halfPi));
-    const Enclosure r = reduction.subtract(W::exact(x), reduction.multiply(W::exactInteger(k), halfPi));
-    return {r, k};
+    if (x.exponent() < -1) return {W::exact(absolute(x)), 0};  // |x| < 1/2
+    // y = |x| × 2/π, k the integer nearest to it and r' = y − k, r = r' × π/2.
+    // 2/π's error δ moves y by 2^(e + 1) δ, and no argument of the format
+    // brings y nearer than 2^−78 to an integer (the bound checked by
+    // tools/make_elementary_tables.cpp over the whole range, with room to
+    // spare): 2/π to p + e + 96 bits gives r' to about p + 16 bits. The
+    // precision is rounded up to a power of two, so that few are remembered.
+    const std::int64_t needed = std::int64_t{arithmetic.precision()} + std::max(0, int{x.exponent()}) + 96;
+    int precision = 256;
+    while (precision < needed) precision *= 2;
+    const EnclosureArithmetic reduction(precision + 64);
+    const Enclosure y = reduction.multiply(W::exact(absolute(x)), enclosedTwoOverPi(EnclosureArithmetic(precision)));
+    // y = (centre ± radius) × 2^exponent, exponent < 0: the bits of the
+    // centre above −exponent are y's integer part, the nearest k one up when
+    // the next bit is set.
+    assert(y.exponent < -2 && !y.negative);
+    const std::int64_t point = -y.exponent;
+    BigNatural k = y.centre.shiftedRight(point);
+    const bool up = y.centre.bit(point - 1);
+    if (up) k = k + BigNatural(1);
+    const BigNatural whole = k.shiftedLeft(point);
+    const Enclosure fraction{up, up ? whole - y.centre : y.centre - whole, y.radius, y.exponent};
+    const Enclosure r = arithmetic.multiply(fraction, W::scaled(enclosedPi(arithmetic), -1));
+    return {r, static_cast<unsigned>(k.word(0)) & 3u};
 }
 
 Enclosure sineOrCosine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x, bool sine) {
     const ReducedAngle reduced = reducedAngle(arithmetic, x);
-    // sin(r + kπ/2) and cos(r + kπ/2) by k modulo 4 (two's complement keeps
-    // the residue right for a negative k).
-    const unsigned quadrant = static_cast<unsigned>(reduced.quarterTurns) & 3u;
+    // sin(r + kπ/2) and cos(r + kπ/2) by k modulo 4; sin(−x) = −sin x, cos(−x) = cos x.
+    const unsigned quadrant = reduced.quadrant;
     const bool useSine = sine ? quadrant % 2 == 0 : quadrant % 2 == 1;
-    const bool negate = sine ? quadrant >= 2 : (quadrant == 1 || quadrant == 2);
+    const bool negate = (sine ? quadrant >= 2 : (quadrant == 1 || quadrant == 2)) != (sine && x.negative);
     const Enclosure value = sineOrCosineSeries(arithmetic, reduced.r, useSine);
     return negate ? W::negated(value) : value;
 }
@@ -170,6 +187,10 @@ Enclosure computePi(const EnclosureArithmetic& arithmetic) {
     return arithmetic.subtract(first, arithmetic.timesSmall(arctangentOfRatio(arithmetic, 1, 239), 4));
 }
 
+Enclosure computeTwoOverPi(const EnclosureArithmetic& arithmetic) {
+    return arithmetic.divide(W::exactInteger(2), enclosedPi(arithmetic));
+}
+
 Enclosure computeLn2(const EnclosureArithmetic& arithmetic) {
     // ln 2 = 2 atanh(1/3) = (2/3) Σ (1/9)^k / (2k + 1).
     const Enclosure ninth = arithmetic.dividedBySmall(W::exactInteger(1), 9);
@@ -187,6 +208,10 @@ const Enclosure& arctangentOfEighths(const EnclosureArithmetic& arithmetic, std:
         found = known.emplace(arithmetic.precision(), std::move(values)).first;
     }
     return found->second[j - 1];
+}
+
+const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic) {
+    return remembered<computeTwoOverPi>(arithmetic);
 }
 
 }  // namespace
