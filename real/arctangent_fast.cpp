@@ -16,8 +16,9 @@
 // 2^−14, the terms left out below z^9/19 < 2^−130. z is formed rounded down
 // (relative error of u doubled, and at most 2 units of 2^−128 dropped), and A
 // by Horner's rule in units of 2^−127, coefficients to nearest and products
-// rounded down: within (½ + 1)/(1 − 2^−14) + ⅓ × 2 × ½ + 2^−3 < 1.97 (the
-// second term z's error, the third the terms left out).
+// rounded down: within (½ + 1)/(1 − 2^−14) + ⅓ × 2 × ½ + ⅓ × 2^−13 + 2^−3
+// < 1.97 (the second term the 2 units dropped from z, the third u's relative
+// error 2^−127 doubled in z ≤ 2^−14, the fourth the terms left out).
 // The product â = ⌊U × Â / 2^128⌋ (U the significand of u) is off by at most
 //     ½ × (U's 1 ulp) + 1 × 1.97 + 1 < 4 of its units (< 3 where u = t exactly).
 //
@@ -32,6 +33,7 @@
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 #include "real/long_division.h"
 
 namespace vantrelo {
@@ -47,10 +49,30 @@ constexpr std::array<Wide128, seriesDegree + 1> seriesCoefficients = [] {
     return coefficients;
 }();
 
-// The bounds derived above, in units of the fixed point they are stated in.
-constexpr std::uint64_t exactArgumentSeriesErrorUnits = 3;
-constexpr std::uint64_t smallSumErrorUnits = 2;
-constexpr std::uint64_t largeSumErrorUnits = 3;
+// The bounds derived above, term by term, in units of the fixed point they are stated in.
+constexpr ErrorBound quotientErrorUlps = roundedDownError;  // u to 128 bits, rounded down
+constexpr ErrorBound largestSquare = powerOfTwoBound(-14);  // z = u² ≤ 2^−14
+constexpr ErrorBound third = errorBound(1, 3);              // |dA/dz| ≤ ⅓
+constexpr ErrorBound seriesErrorUnits =                     // units of 2^−127
+    hornerError(largestSquare, powerOfTwoBound(-130 + 127)) +
+    third * errorBound(2) * errorBound(1, 2) +  // z's 2 units of 2^−128 dropped
+    third * powerOfTwoBound(-13);               // u's error in z
+// â = ⌊U Â / 2^128⌋: U's error × Â/2^128 ≤ ½, Â's error × U/2^128 < 1, rounded down.
+constexpr ErrorBound atanUErrorUnits(ErrorBound uErrorUlps) {
+    return uErrorUlps * errorBound(1, 2) + seriesErrorUnits + roundedDownError;
+}
+constexpr std::uint64_t exactArgumentSeriesErrorUnits = wholeUnitsAtLeast(atanUErrorUnits(errorBound(0)));
+constexpr ErrorBound reducedAtanUErrorUnits = atanUErrorUnits(quotientErrorUlps);
+// atan c ± â in units of 2^−128: the table's ½, â's units worth 2^−5 at most
+// (u ≤ 2^−7), the bits of â shifted out.
+constexpr std::uint64_t smallSumErrorUnits = wholeUnitsAtLeast(
+    roundedToNearestError + reducedAtanUErrorUnits * powerOfTwoBound(-5) + roundedDownError);
+// π/2 − atan c ∓ â in units of 2^−127: π/2's ½, atan c's ½ of 2^−128 and its
+// bit shifted out, â's units worth 2^−6 and its bits shifted out.
+constexpr std::uint64_t largeSumErrorUnits = wholeUnitsAtLeast(
+    roundedToNearestError + (roundedToNearestError + roundedDownError) * errorBound(1, 2) +
+    reducedAtanUErrorUnits * powerOfTwoBound(-6) + roundedDownError);
+static_assert(seriesErrorUnits <= errorBound(197, 100) && reducedAtanUErrorUnits <= errorBound(4));
 
 // u = n/d for nonzero n, d: significand × 2^(exponent − 127) with u lying
 // within one ulp above it.

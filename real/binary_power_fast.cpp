@@ -27,6 +27,7 @@
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 
 namespace vantrelo {
 namespace {
@@ -41,7 +42,19 @@ constexpr std::array<Wide128, seriesDegree + 1> seriesCoefficients = [] {
     return coefficients;
 }();
 
-constexpr std::uint64_t productErrorUnits = 3;  // derived above, in units of 2^−126
+// The bound derived above, term by term.
+// y = ⌊|g| ln 2⌋ in units of 2^−128: ln 2 rounded down (× |g| ≤ 2^−8), the
+// product rounded down, f rounded down (× ln 2 < 0.6932); in units of 2^−127.
+constexpr ErrorBound yError =
+    (powerOfTwoBound(-8) + roundedDownError + roundedDownError * errorBound(6932, 10000)) * errorBound(1, 2);
+// P̂ by Horner's rule for |y| < 2^−8.5 < 1/362, the terms left out below 2^−4.2 < 0.0545
+// units of 2^−127, and y's error × e^|y| < 1.003.
+constexpr ErrorBound largestExponentialFactor = errorBound(1003, 1000);
+constexpr ErrorBound seriesError = hornerError(errorBound(1, 362), errorBound(545, 10000)) + yError * largestExponentialFactor;
+// R = ⌊T̂ P̂ / 2^128⌋ in units of 2^−126: T ≤ 2^½ < 1.4143 times P̂'s error, halved; T̂'s ½ times P ≤ 1.003, halved; rounded down.
+constexpr std::uint64_t productErrorUnits =
+    wholeUnitsAtLeast(errorBound(14143, 10000) * seriesError * errorBound(1, 2) +
+                      largestExponentialFactor * roundedToNearestError * errorBound(1, 2) + roundedDownError);
 
 // From this power down 2^x rounds to 0 (at it, a tie with the smallest subnormal).
 constexpr std::int64_t largestZeroPower = smallestNormalExtendedExponent - 64;     // −16446

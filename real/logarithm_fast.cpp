@@ -34,6 +34,7 @@
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 
 namespace vantrelo {
 namespace {
@@ -50,12 +51,27 @@ constexpr std::array<Wide128, quotientDegree + 1> quotientCoefficients = [] {
     return coefficients;
 }();
 
-// Error bounds derived above, in units of the fixed point they are stated in.
-constexpr std::uint64_t besideOneErrorUnits = 3;
-constexpr std::uint64_t besideOneBinaryErrorUnits = 4;
-constexpr std::uint64_t fractionErrorUnits = 2;
-constexpr std::uint64_t binaryFractionErrorUnits = 3;
-constexpr std::uint64_t withWholePartErrorUnits = 3;
+// Error bounds derived above, term by term, in units of the fixed point they are stated in.
+constexpr ErrorBound largestT = powerOfTwoBound(-7);                                    // |t| < 2^−7
+constexpr ErrorBound quotientErrorUnits = hornerError(largestT, errorBound(11, 100));   // Q̂, units of 2^−127
+constexpr ErrorBound log2eBelow = errorBound(1443, 1000);                               // log2 e < 1.443
+// Beside 1: P̂ = ⌊T Q̂ / 2^128⌋ (T < 2^128), then × log2 e (0.722 of the units, its own ½, rounded down).
+constexpr ErrorBound besideOneError = quotientErrorUnits + roundedDownError;
+constexpr std::uint64_t besideOneErrorUnits = wholeUnitsAtLeast(besideOneError);
+constexpr std::uint64_t besideOneBinaryErrorUnits = wholeUnitsAtLeast(
+    besideOneError * log2eBelow * errorBound(1, 2) + roundedToNearestError + roundedDownError);
+// Elsewhere, units of 2^−128: P̂ = ⌊2t Q̂ / 2^128⌋, 2t < 2^−6; the table's ½.
+constexpr ErrorBound productError = powerOfTwoBound(-6) * quotientErrorUnits + roundedDownError;
+constexpr ErrorBound fractionError = productError + roundedToNearestError;
+// log2: P̂ × log2 e (log2 e's ½ unit × P̂ < 2^−7 × 2, rounded down), the table's ½.
+constexpr ErrorBound binaryFractionError =
+    productError * log2eBelow + roundedToNearestError * powerOfTwoBound(-6) + roundedDownError + roundedToNearestError;
+constexpr std::uint64_t fractionErrorUnits = wholeUnitsAtLeast(fractionError);
+constexpr std::uint64_t binaryFractionErrorUnits = wholeUnitsAtLeast(binaryFractionError);
+// e × ln 2 from ln 2 in 192 bits, rounded down: 1 + e × 2^−65 < 1.01 (log2 adds e exactly).
+constexpr ErrorBound wholePartError = roundedDownError + errorBound(1, 100);
+constexpr std::uint64_t withWholePartErrorUnits =
+    wholeUnitsAtLeast(largerBound(fractionError + wholePartError, binaryFractionError));
 
 // Q(t) = ln(1 + t)/t in units of 2^−127, for the magnitude of t in units of 2^−128.
 Wide128 logarithmQuotient(const Wide128& t, bool negative) {
