@@ -171,6 +171,7 @@ std::optional<Approximation> fastArctangent(const ExtendedReal& x) {
         }
     }
     assert(j <= static_cast<std::uint64_t>(arctangentSteps));
+    assert(j == 0 || (leadingZeros(numerator) >= 128 - 77 && leadingZeros(denominator) >= 128 - 77));  // 77 bits at most
 
     // â = atan|u| in units of 2^−atanUFractionBits.
     Wide128 atanU{0, 0};

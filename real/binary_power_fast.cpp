@@ -77,7 +77,8 @@ std::optional<ExtendedReal> exactBinaryPower(const ExtendedReal& x) {
 
 std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
     const std::int32_t e = x.exponent();
-    assert(!x.isZero() && e < 15);
+    // −16446 < x < 16384, the rest being exact cases.
+    assert(!x.isZero() && (e < 14 || (e == 14 && x.negative && (x.significand() >> 49) < static_cast<std::uint64_t>(-largestZeroPower))));
     // k and |f| in units of 2^−128; f's sign.
     std::int64_t k = 0;
     Wide128 f{0, 0};

@@ -37,6 +37,7 @@ std::int64_t nearestIntegerOfCentre(const Enclosure& a) {
 // whose terms are positive and fall by a ratio below ρ = p²/(p² + q²) ≤ 1/2:
 // the terms from T_N on sum to at most T_N / (1 − ρ) ≤ 2·T_N.
 Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t p, std::uint32_t q) {
+    assert(p > 0 && p <= q && q < (1u << 12));  // and (2n + 1)(p² + q²) fits 32 bits for the terms met
     const std::uint32_t sumOfSquares = p * p + q * q;
     Enclosure term = arithmetic.dividedBySmall(W::exactInteger(std::int64_t{p} * q), sumOfSquares);
     const std::int64_t first = W::magnitudeBelowPowerOfTwo(term);
@@ -51,6 +52,7 @@ Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t
 // Σ_{k≥0} z^k / (2k + 1) for 0 ≤ z < 1/2. The terms from k = K on sum to at
 // most z^K / ((2K + 1)(1 − z)) ≤ z^K for K ≥ 1.
 Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
+    assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= -1);  // 0 ≤ z < 1/2
     Enclosure power = W::exactInteger(1);
     Enclosure sum;
     for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
@@ -63,6 +65,7 @@ Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclo
 // Σ_{k≥0} (−z)^k / (2k + 1) for 0 ≤ z < 1: an alternating series of falling
 // terms, so the terms from k = K on sum to at most z^K / (2K + 1) ≤ z^K.
 Enclosure alternatingOddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
+    assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= 0);  // 0 ≤ z < 1
     Enclosure power = W::exactInteger(1);
     Enclosure sum;
     for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
@@ -102,6 +105,7 @@ Enclosure logarithmOfMantissa(const EnclosureArithmetic& arithmetic, const Enclo
 // e^y = Σ y^n / n!, for |y| < 1: the terms from n = N on sum to at most
 // |y|^N/N! × 1/(1 − |y|/(N + 1)) ≤ 2|y|^N/N!.
 Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosure& y) {
+    assert(W::magnitudeBelowPowerOfTwo(y) <= 0);  // |y| < 1
     Enclosure term = W::exactInteger(1);
     Enclosure sum;
     for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
@@ -115,6 +119,7 @@ Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosu
 // the terms fall from the second on, so the terms left out sum to at most the
 // first of them.
 Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclosure& r, bool sine) {
+    assert(W::magnitudeBelowPowerOfTwo(r) <= 1);  // |r| < 2
     const Enclosure square = arithmetic.multiply(r, r);
     Enclosure term = W::exactInteger(1);
     Enclosure sum;

@@ -207,6 +207,7 @@ std::optional<Approximation> sineOrCosineOfReduced(const ReducedArgument& rho, b
     const Wide128 step{j << 58, 0};
     const bool below = rhoUnits < step;  // s < 0
     const Wide128 s = below ? step - rhoUnits : rhoUnits - step;
+    assert(!(Wide128{std::uint64_t{1} << 57, 0} < s));  // |s| ≤ 2^−7, as the series' bounds assume
     const Wide128 z = multiplyHigh(s, s);
     const Wide128 cosS = alternatingSeries(cosineCoefficients, z);
     const Wide128 sinS = multiplyHigh(shiftedLeft(s, 1), alternatingSeries(sineCoefficients, z));  // units of 2^−128
