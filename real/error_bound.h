@@ -94,4 +94,15 @@ constexpr ErrorBound hornerError(ErrorBound largestArgument, ErrorBound termsLef
     return (roundedToNearestError + roundedDownError) / oneMinus(largestArgument) + termsLeftOut;
 }
 
+// The same in two widths (real/fixed_point.h, hornerInTwoWidths), for
+// |w| ≤ 2^wExponent and partial sums below 1: the 64-bit steps are within
+// (½ + 1 + 1)/(1 − w_max) units of 2^−64 (the last 1 for w's bits dropped),
+// and the `wideTerms` 128-bit steps after them carry that on multiplied by
+// w_max^wideTerms, in units of 2^−127: 2^(63 + wExponent × wideTerms) of it.
+constexpr ErrorBound splitHornerError(ErrorBound largestArgument, int largestArgumentExponent, int wideTerms,
+                                      ErrorBound termsLeftOut) {
+    const ErrorBound narrow = (roundedToNearestError + roundedDownError + roundedDownError) / oneMinus(largestArgument);
+    return hornerError(largestArgument, termsLeftOut) + narrow * powerOfTwoBound(63 + largestArgumentExponent * wideTerms);
+}
+
 }  // namespace vantrelo

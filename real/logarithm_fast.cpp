@@ -12,10 +12,14 @@
 //
 // The series. ln(1 + t) = t × Q(t), Q(t) = Σ_{k≥0} (−t)^k/(k + 1), taken to
 // k = 17: the terms left out sum to less than |t|^18/19 × 1/(1 − |t|) <
-// 0.11 × 2^−127. Q is evaluated by Horner's rule in units of 2^−127, with the
-// coefficients rounded to nearest (½ unit each) and each product rounded down
-// (1 unit each); each step's error is carried on multiplied by |t| < 2^−7, so
-//     |Q̂ − Q| ≤ (½ + 1)/(1 − 2^−7) + 0.11 < 1.63 units of 2^−127.
+// 0.11 × 2^−127. Q is evaluated by Horner's rule, the terms from k = 10 on in
+// 64 bits (units of 2^−64, t's top 64 bits), the rest in 128 (units of 2^−127),
+// the coefficients rounded to nearest (½ unit each) and each product rounded
+// down (1 unit each); each step's error is carried on multiplied by |t| < 2^−7.
+// The 64-bit steps are within (½ + 1 + 1)/(1 − 2^−7) units of 2^−64 (the last 1
+// for t's bits dropped), which the ten 128-bit steps after them carry on
+// multiplied by 2^−70: 2^−7 of that in units of 2^−127. So
+//     |Q̂ − Q| ≤ (½ + 1)/(1 − 2^−7) + 2^−7 × 2.52 + 0.11 < 1.65 units of 2^−127.
 //
 // Beside 1 (e = 0 and R = 2^16): ln x = t × Q, relative. t is exact and is
 // first normalised, T = |t| × 2^(128 + L); P̂ = ⌊T × Q̂ / 2^128⌋ is then off by
@@ -44,16 +48,29 @@ constexpr int quotientDegree = 17;
 // which with the factor 1/(1 − |t|) is the 0.11 units of 2^−127 above.
 static_assert(7 * (quotientDegree + 1) + 4 >= 130);
 
-// 1/(k + 1) in units of 2^−127.
-constexpr std::array<Wide128, quotientDegree + 1> quotientCoefficients = [] {
-    std::array<Wide128, quotientDegree + 1> coefficients{};
-    for (int k = 0; k <= quotientDegree; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(k) + 1);
+// The terms below this degree in 128 bits, the others in 64: their part of Q,
+// below 2^(−7 × 10) < 2^−64, needs 2^−57 of its 2^−64 units.
+constexpr int wideQuotientTerms = 10;
+
+// 1/(k + 1) in units of 2^−127 below the degree, in units of 2^−64 from it on.
+constexpr std::array<Wide128, wideQuotientTerms> quotientCoefficients = [] {
+    std::array<Wide128, wideQuotientTerms> coefficients{};
+    for (int k = 0; k < wideQuotientTerms; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(k) + 1);
+    return coefficients;
+}();
+constexpr std::array<std::uint64_t, quotientDegree + 1 - wideQuotientTerms> narrowQuotientCoefficients = [] {
+    std::array<std::uint64_t, quotientDegree + 1 - wideQuotientTerms> coefficients{};
+    for (int k = wideQuotientTerms; k <= quotientDegree; ++k) {
+        coefficients[k - wideQuotientTerms] = reciprocalUnits64(static_cast<std::uint64_t>(k) + 1);
+    }
     return coefficients;
 }();
 
 // Error bounds derived above, term by term, in units of the fixed point they are stated in.
 constexpr ErrorBound largestT = powerOfTwoBound(-7);                                    // |t| < 2^−7
-constexpr ErrorBound quotientErrorUnits = hornerError(largestT, errorBound(11, 100));   // Q̂, units of 2^−127
+constexpr ErrorBound quotientErrorUnits =  // Q̂, units of 2^−127
+    splitHornerError(largestT, -7, wideQuotientTerms, errorBound(11, 100));
+static_assert(quotientErrorUnits <= errorBound(165, 100));
 constexpr ErrorBound log2eBelow = errorBound(1443, 1000);                               // log2 e < 1.443
 // Beside 1: P̂ = ⌊T Q̂ / 2^128⌋ (T < 2^128), then × log2 e (0.722 of the units, its own ½, rounded down).
 constexpr ErrorBound besideOneError = quotientErrorUnits + roundedDownError;
@@ -75,12 +92,7 @@ constexpr std::uint64_t withWholePartErrorUnits =
 
 // Q(t) = ln(1 + t)/t in units of 2^−127, for the magnitude of t in units of 2^−128.
 Wide128 logarithmQuotient(const Wide128& t, bool negative) {
-    Wide128 q = quotientCoefficients[quotientDegree];
-    for (int k = quotientDegree - 1; k >= 0; --k) {
-        const Wide128 product = multiplyHigh(t, q);
-        q = negative ? quotientCoefficients[k] + product : quotientCoefficients[k] - product;
-    }
-    return q;
+    return hornerInTwoWidths(quotientCoefficients, narrowQuotientCoefficients, t, !negative);
 }
 
 // |e| × ln 2 in units of 2^−128, rounded down, from ln 2 in units of 2^−192.

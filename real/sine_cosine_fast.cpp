@@ -22,9 +22,11 @@
 //     sin s = s S(z),  cos s = C(z),
 // the terms left out below z^7/15! < 2^−138 and z^7/14! < 2^−134 for
 // z ≤ 2^−14. By Horner's rule in units of 2^−127 (coefficients to nearest,
-// products rounded down, errors carried on multiplied by z): Ŝ within
-// (½ + 1)/(1 − 2^−14) + 2^−11, Ĉ within as much + 2^−7 + ¼ (z itself rounded
-// down by one unit of 2^−128, moving C by at most half of it).
+// products rounded down, errors carried on multiplied by z; the terms from
+// n = 5 on in 64 bits, adding 2.51 × 2^(63 − 14 × 5) by real/error_bound.h's
+// splitHornerError): Ŝ within (½ + 1)/(1 − 2^−14) + 2^−7 × 2.51 + 2^−11, Ĉ
+// within as much + 2^−7 + ¼ (z itself rounded down by one unit of 2^−128,
+// moving C by at most half of it).
 //   j = 0 (ρ < 1/128): sin ρ = ρ S(ρ²) relative, the product within Ŝ's
 //     error + 1 (rounded down) + ½ε_ρ of its units; cos ρ = C(ρ²) within Ĉ's
 //     error in units of 2^−127, and ρ's error moves it by less than
@@ -51,13 +53,24 @@ constexpr int seriesDegree = 6;
 // z^7/15! < 2^−130 and z^7/14! < 2^−130 for z ≤ 2^−14: 14 × 7 + log2(14!) = 98 + 36.3.
 static_assert(14 * (seriesDegree + 1) + 36 >= 130);
 
-constexpr std::array<Wide128, seriesDegree + 1> coefficientsOf(int offset) {
-    std::array<Wide128, seriesDegree + 1> coefficients{};
-    for (int n = 0; n <= seriesDegree; ++n) coefficients[n] = reciprocalUnits127(factorial(2 * n + offset));
+// The terms below this degree in 128 bits, the others in 64 (below 2^(−14 × 5) = 2^−70).
+constexpr int wideSeriesTerms = 5;
+
+struct SeriesCoefficients {
+    std::array<Wide128, wideSeriesTerms> wide;
+    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrow;
+};
+
+constexpr SeriesCoefficients coefficientsOf(int offset) {
+    SeriesCoefficients coefficients{};
+    for (int n = 0; n < wideSeriesTerms; ++n) coefficients.wide[n] = reciprocalUnits127(factorial(2 * n + offset));
+    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) {
+        coefficients.narrow[n - wideSeriesTerms] = reciprocalUnits64(factorial(2 * n + offset));
+    }
     return coefficients;
 }
-constexpr std::array<Wide128, seriesDegree + 1> sineCoefficients = coefficientsOf(1);    // 1/(2n + 1)!
-constexpr std::array<Wide128, seriesDegree + 1> cosineCoefficients = coefficientsOf(0);  // 1/(2n)!
+constexpr SeriesCoefficients sineCoefficients = coefficientsOf(1);    // 1/(2n + 1)!
+constexpr SeriesCoefficients cosineCoefficients = coefficientsOf(0);  // 1/(2n)!
 
 // The error bounds derived above, term by term.
 // ρ: F's 3 units of 2^−256 (the table's tail 2, the product's truncation 1),
@@ -71,9 +84,9 @@ constexpr ErrorBound rhoErrorUlps =
 constexpr std::uint64_t reducedErrorUlps = wholeUnitsAtLeast(rhoErrorUlps);
 // The series for z ≤ 2^−14, the terms left out below 2^−138 and 2^−134 (units of 2^−127: 2^−11, 2^−7).
 constexpr ErrorBound largestSquare = powerOfTwoBound(-14);
-constexpr ErrorBound sineSeriesError = hornerError(largestSquare, powerOfTwoBound(-138 + 127));
-constexpr ErrorBound cosineSeriesError =
-    hornerError(largestSquare, powerOfTwoBound(-134 + 127)) + roundedDownError * errorBound(1, 4);  // z rounded down
+constexpr ErrorBound sineSeriesError = splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-138 + 127));
+constexpr ErrorBound cosineSeriesError = splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-134 + 127)) +
+                                         roundedDownError * errorBound(1, 4);  // z rounded down
 // j = 0: the product ρ̂ Ŝ (ρ̂ < 2^128) and its rounding; Ĉ alone; ρ's error added where they are used.
 constexpr std::uint64_t smallSineErrorUnits = wholeUnitsAtLeast(sineSeriesError + roundedDownError);
 constexpr std::uint64_t smallCosineErrorUnits = wholeUnitsAtLeast(cosineSeriesError);
@@ -98,10 +111,8 @@ static_assert(sineSeriesError <= errorBound(16, 10) && tableErrorUnits < 8);  //
 constexpr std::uint64_t quarterPiUnits = 0xC90FDAA22168C234u;
 
 // Σ (−z)^n c_n by Horner's rule, z in units of 2^−128, the result in units of 2^−127.
-Wide128 alternatingSeries(const std::array<Wide128, seriesDegree + 1>& coefficients, const Wide128& z) {
-    Wide128 sum = coefficients[seriesDegree];
-    for (int n = seriesDegree - 1; n >= 0; --n) sum = coefficients[n] - multiplyHigh(z, sum);
-    return sum;
+Wide128 alternatingSeries(const SeriesCoefficients& coefficients, const Wide128& z) {
+    return hornerInTwoWidths(coefficients.wide, coefficients.narrow, z, true);
 }
 
 // ρ = |r| = significand × 2^(exponent − 127) within errorUlps ulps, r's sign,
