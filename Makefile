@@ -60,11 +60,13 @@ test-cross:
 	$(DEPENDENCIES) cross
 	tools/test-cross
 
-# The conversion benchmarks, the evaluation of the complex power beside the
-# long-double one it replaced, and the start-up beside /bin/true, in a Release
-# build. The conversions' ratios take the fastest of the repetitions.
+# The conversion benchmarks, each elementary function beside the C library's
+# long double one, the evaluation of the complex power beside the long-double
+# one it replaced, and the start-up beside /bin/true, in a Release build. The
+# ratios take the fastest of the repetitions.
 bench: bench-build
 	./build-bench/bench/conversion_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
+	./build-bench/bench/elementary_functions_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
 	./build-bench/bench/complex_power_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
 	./build-bench/bench/start_up_bench
 

@@ -16,10 +16,13 @@
 // 2^−14, the terms left out below z^9/19 < 2^−130. z is formed rounded down
 // (relative error of u doubled, and at most 2 units of 2^−128 dropped), and A
 // by Horner's rule in units of 2^−127, coefficients to nearest and products
-// rounded down: within (½ + 1)/(1 − 2^−14) + ⅓ × 2 × ½ + 2^−3 < 1.97 (the
-// second term z's error, the third the terms left out).
+// rounded down, the terms from n = 5 on in 64 bits: within (½ + 1)/(1 − 2^−14)
+// + 2^−7 × 2.51 + ⅓ × 2 × ½ + ⅓ × 2^−13 + 2^−3 < 1.98 (the second term the
+// 64-bit steps, real/error_bound.h's splitHornerError, the third the 2 units
+// dropped from z, the fourth u's relative error 2^−127 doubled in z ≤ 2^−14,
+// the last the terms left out).
 // The product â = ⌊U × Â / 2^128⌋ (U the significand of u) is off by at most
-//     ½ × (U's 1 ulp) + 1 × 1.97 + 1 < 4 of its units (< 3 where u = t exactly).
+//     ½ × (U's 1 ulp) + 1 × 1.98 + 1 < 4 of its units (< 3 where u = t exactly).
 //
 // The sums, for j ≥ 1: atan c ± â in units of 2^−128: ½ + â's 4 units worth
 // at most 2^−5 each + 1 for the bits shifted out: within 2 units, for a
@@ -32,6 +35,7 @@
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 #include "real/long_division.h"
 
 namespace vantrelo {
@@ -41,16 +45,50 @@ constexpr int seriesDegree = 8;
 // z^9/19 < 2^−130 for z ≤ 2^−14: 14 × 9 + log2(19) ≥ 130.
 static_assert(14 * (seriesDegree + 1) + 4 >= 130);
 
-constexpr std::array<Wide128, seriesDegree + 1> seriesCoefficients = [] {
-    std::array<Wide128, seriesDegree + 1> coefficients{};
-    for (int n = 0; n <= seriesDegree; ++n) coefficients[n] = reciprocalUnits127(2 * static_cast<std::uint64_t>(n) + 1);
+// The terms below this degree in 128 bits, the others in 64 (below 2^(−14 × 5) = 2^−70).
+constexpr int wideSeriesTerms = 5;
+constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = [] {
+    std::array<Wide128, wideSeriesTerms> coefficients{};
+    for (int n = 0; n < wideSeriesTerms; ++n) coefficients[n] = reciprocalUnits127(2 * static_cast<std::uint64_t>(n) + 1);
+    return coefficients;
+}();
+constexpr std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrowSeriesCoefficients = [] {
+    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> coefficients{};
+    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) {
+        coefficients[n - wideSeriesTerms] = reciprocalUnits64(2 * static_cast<std::uint64_t>(n) + 1);
+    }
     return coefficients;
 }();
 
-// The bounds derived above, in units of the fixed point they are stated in.
-constexpr std::uint64_t exactArgumentSeriesErrorUnits = 3;
-constexpr std::uint64_t smallSumErrorUnits = 2;
-constexpr std::uint64_t largeSumErrorUnits = 3;
+// A(z) = Σ (−z)^n/(2n + 1), z in units of 2^−128, in units of 2^−127.
+Wide128 arctangentSeries(const Wide128& z) {
+    return hornerInTwoWidths(seriesCoefficients, narrowSeriesCoefficients, z, true);
+}
+
+// The bounds derived above, term by term, in units of the fixed point they are stated in.
+constexpr ErrorBound quotientErrorUlps = roundedDownError;  // u to 128 bits, rounded down
+constexpr ErrorBound largestSquare = powerOfTwoBound(-14);  // z = u² ≤ 2^−14
+constexpr ErrorBound third = errorBound(1, 3);              // |dA/dz| ≤ ⅓
+constexpr ErrorBound seriesErrorUnits =                     // units of 2^−127
+    splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-130 + 127)) +
+    third * errorBound(2) * errorBound(1, 2) +  // z's 2 units of 2^−128 dropped
+    third * powerOfTwoBound(-13);               // u's error in z
+// â = ⌊U Â / 2^128⌋: U's error × Â/2^128 ≤ ½, Â's error × U/2^128 < 1, rounded down.
+constexpr ErrorBound atanUErrorUnits(ErrorBound uErrorUlps) {
+    return uErrorUlps * errorBound(1, 2) + seriesErrorUnits + roundedDownError;
+}
+constexpr std::uint64_t exactArgumentSeriesErrorUnits = wholeUnitsAtLeast(atanUErrorUnits(errorBound(0)));
+constexpr ErrorBound reducedAtanUErrorUnits = atanUErrorUnits(quotientErrorUlps);
+// atan c ± â in units of 2^−128: the table's ½, â's units worth 2^−5 at most
+// (u ≤ 2^−7), the bits of â shifted out.
+constexpr std::uint64_t smallSumErrorUnits = wholeUnitsAtLeast(
+    roundedToNearestError + reducedAtanUErrorUnits * powerOfTwoBound(-5) + roundedDownError);
+// π/2 − atan c ∓ â in units of 2^−127: π/2's ½, atan c's ½ of 2^−128 and its
+// bit shifted out, â's units worth 2^−6 and its bits shifted out.
+constexpr std::uint64_t largeSumErrorUnits = wholeUnitsAtLeast(
+    roundedToNearestError + (roundedToNearestError + roundedDownError) * errorBound(1, 2) +
+    reducedAtanUErrorUnits * powerOfTwoBound(-6) + roundedDownError);
+static_assert(seriesErrorUnits <= errorBound(198, 100) && reducedAtanUErrorUnits <= errorBound(4));
 
 // u = n/d for nonzero n, d: significand × 2^(exponent − 127) with u lying
 // within one ulp above it.
@@ -114,11 +152,7 @@ std::optional<Approximation> fastArctangent(const ExtendedReal& x) {
             // u = t exactly: atan t = t A(t²), relative.
             const Wide128 u{t, 0};
             const Wide128 z = shiftedRight(multiplyHigh(u, u), -2 * e - 2);
-            const Wide128 value = multiplyHigh(u, [&] {
-                Wide128 sum = seriesCoefficients[seriesDegree];
-                for (int n = seriesDegree - 1; n >= 0; --n) sum = seriesCoefficients[n] - multiplyHigh(z, sum);
-                return sum;
-            }());
+            const Wide128 value = multiplyHigh(u, arctangentSeries(z));
             return approximationOfFixed(x.negative, value, 126 - e, exactArgumentSeriesErrorUnits);
         }
         // s = 63 − e places: 64t − j = (64T − j 2^s)/2^s, 64 + jt = (64 × 2^s + jT)/2^s.
@@ -149,6 +183,7 @@ std::optional<Approximation> fastArctangent(const ExtendedReal& x) {
         }
     }
     assert(j <= static_cast<std::uint64_t>(arctangentSteps));
+    assert(j == 0 || (leadingZeros(numerator) >= 128 - 77 && leadingZeros(denominator) >= 128 - 77));  // 77 bits at most
 
     // â = atan|u| in units of 2^−atanUFractionBits.
     Wide128 atanU{0, 0};
@@ -158,9 +193,7 @@ std::optional<Approximation> fastArctangent(const ExtendedReal& x) {
         if (aboveOne && j == 0) u.exponent -= 127 - (63 - e);
         assert(u.exponent <= -7);  // |u| ≤ 1/128
         const Wide128 z = shiftedRight(multiplyHigh(u.significand, u.significand), static_cast<int>(-2 * u.exponent - 2));
-        Wide128 sum = seriesCoefficients[seriesDegree];
-        for (int n = seriesDegree - 1; n >= 0; --n) sum = seriesCoefficients[n] - multiplyHigh(z, sum);
-        atanU = multiplyHigh(u.significand, sum);  // atan|u| × 2^(126 − u.exponent)
+        atanU = multiplyHigh(u.significand, arctangentSeries(z));  // atan|u| × 2^(126 − u.exponent)
         atanUFractionBits = static_cast<int>(126 - u.exponent);
     }
 

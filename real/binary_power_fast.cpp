@@ -16,17 +16,20 @@
 // The series. e^y = Σ_{n≥0} y^n/n!, taken to n = 11: the terms left out sum to
 // less than |y|^12/12! × 1/(1 − |y|/13) < 2^−131.2. Horner's rule in units of
 // 2^−127 with coefficients to nearest (½) and products rounded down (1), each
-// step's error multiplied by |y| on: within (½ + 1)/(1 − 2^−8.5) + 2^−4.2 < 1.56,
-// and y's error adds 0.86 × e^|y| < 0.87: P̂ within 2.43 units of 2^−127.
+// step's error multiplied by |y| on, the terms from n = 9 on in 64 bits
+// (real/error_bound.h, splitHornerError: 2.51 × 2^(63 − 8 × 9) more): within
+// (½ + 1)/(1 − 2^−8.5) + 2^−4.2 + 0.005 < 1.57, and y's error adds
+// 0.86 × e^|y| < 0.87: P̂ within 2.44 units of 2^−127.
 //
 // The product R = ⌊T̂ × P̂ / 2^128⌋, in units of 2^−126, is off by at most
-//     T × 2.43/2 + P × ½/2 + 1 ≤ 1.4143 × 1.215 + 1.003 × 0.25 + 1 < 2.97,
+//     T × 2.44/2 + P × ½/2 + 1 ≤ 1.4143 × 1.22 + 1.003 × 0.25 + 1 < 2.98,
 // and R ≥ 0.7 × 2^126, so the bound is at most 12 ulps of the result.
 #include <array>
 #include <cassert>
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 
 namespace vantrelo {
 namespace {
@@ -35,13 +38,34 @@ constexpr int seriesDegree = 11;
 // |y|^12/12! < 2^−130 for |y| < 2^−8.5: 8.5 × 12 + log2(12!) = 102 + 28.8 ≥ 130.
 static_assert(17 * (seriesDegree + 1) / 2 + 28 >= 130);
 
-constexpr std::array<Wide128, seriesDegree + 1> seriesCoefficients = [] {
-    std::array<Wide128, seriesDegree + 1> coefficients{};
-    for (int n = 0; n <= seriesDegree; ++n) coefficients[n] = reciprocalUnits127(factorial(n));
+// The terms below this degree in 128 bits, the others in 64 (below 2^(−8 × 9) = 2^−72).
+constexpr int wideSeriesTerms = 9;
+constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = [] {
+    std::array<Wide128, wideSeriesTerms> coefficients{};
+    for (int n = 0; n < wideSeriesTerms; ++n) coefficients[n] = reciprocalUnits127(factorial(n));
+    return coefficients;
+}();
+constexpr std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrowSeriesCoefficients = [] {
+    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> coefficients{};
+    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) coefficients[n - wideSeriesTerms] = reciprocalUnits64(factorial(n));
     return coefficients;
 }();
 
-constexpr std::uint64_t productErrorUnits = 3;  // derived above, in units of 2^−126
+// The bound derived above, term by term.
+// y = ⌊|g| ln 2⌋ in units of 2^−128: ln 2 rounded down (× |g| ≤ 2^−8), the
+// product rounded down, f rounded down (× ln 2 < 0.6932); in units of 2^−127.
+constexpr ErrorBound yError =
+    (powerOfTwoBound(-8) + roundedDownError + roundedDownError * errorBound(6932, 10000)) * errorBound(1, 2);
+// P̂ by Horner's rule for |y| < 2^−8.5 < 1/362, the terms left out below 2^−4.2 < 0.0545
+// units of 2^−127, and y's error × e^|y| < 1.003.
+constexpr ErrorBound largestExponentialFactor = errorBound(1003, 1000);
+constexpr ErrorBound seriesError = splitHornerError(errorBound(1, 362), -8, wideSeriesTerms, errorBound(545, 10000)) +
+                                   yError * largestExponentialFactor;
+static_assert(seriesError <= errorBound(244, 100));
+// R = ⌊T̂ P̂ / 2^128⌋ in units of 2^−126: T ≤ 2^½ < 1.4143 times P̂'s error, halved; T̂'s ½ times P ≤ 1.003, halved; rounded down.
+constexpr std::uint64_t productErrorUnits =
+    wholeUnitsAtLeast(errorBound(14143, 10000) * seriesError * errorBound(1, 2) +
+                      largestExponentialFactor * roundedToNearestError * errorBound(1, 2) + roundedDownError);
 
 // From this power down 2^x rounds to 0 (at it, a tie with the smallest subnormal).
 constexpr std::int64_t largestZeroPower = smallestNormalExtendedExponent - 64;     // −16446
@@ -64,7 +88,8 @@ std::optional<ExtendedReal> exactBinaryPower(const ExtendedReal& x) {
 
 std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
     const std::int32_t e = x.exponent();
-    assert(!x.isZero() && e < 15);
+    // −16446 < x < 16384, the rest being exact cases.
+    assert(!x.isZero() && (e < 14 || (e == 14 && x.negative && (x.significand() >> 49) < static_cast<std::uint64_t>(-largestZeroPower))));
     // k and |f| in units of 2^−128; f's sign.
     std::int64_t k = 0;
     Wide128 f{0, 0};
@@ -95,11 +120,7 @@ std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
     assert(!(Wide128{std::uint64_t{1} << 56, 0} < g));  // |g| ≤ 2^−8
 
     const Wide128 y = multiplyHigh(g, Wide128{ln2Units192.high, ln2Units192.middle});
-    Wide128 p = seriesCoefficients[seriesDegree];
-    for (int n = seriesDegree - 1; n >= 0; --n) {
-        const Wide128 product = multiplyHigh(y, p);
-        p = gNegative ? seriesCoefficients[n] - product : seriesCoefficients[n] + product;
-    }
+    const Wide128 p = hornerInTwoWidths(seriesCoefficients, narrowSeriesCoefficients, y, gNegative);
     const auto index = static_cast<std::size_t>(binaryPowerSteps / 2 + (fNegative ? -static_cast<std::int64_t>(j)
                                                                                     : static_cast<std::int64_t>(j)));
     const Wide128 r = multiplyHigh(binaryPowerTable[index], p);

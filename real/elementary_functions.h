@@ -15,7 +15,8 @@
 // are answered first: no approximation could decide a value that lies on a
 // rounding boundary.
 //
-// Arguments are finite; the logarithms take x > 0, sine and cosine |x| ≤ 2^31.
+// Arguments are finite, and the logarithms take x > 0; every other finite
+// argument is in range, sine and cosine reduced exactly however large it is.
 #pragma once
 
 #include "real/extended_real.h"
@@ -34,7 +35,6 @@ struct BinaryPower {
 };
 BinaryPower binaryPower(const ExtendedReal& x);
 
-inline constexpr std::int32_t largestTrigonometricArgumentExponent = 31;  // |x| ≤ 2^31
 ExtendedReal sine(const ExtendedReal& x);
 ExtendedReal cosine(const ExtendedReal& x);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "real/extended_real.h"
 #include "real/fixed_point.h"
 
 namespace vantrelo {
@@ -29,6 +30,30 @@ inline constexpr int binaryPowerSteps = 1 << binaryPowerStepBits;
 inline constexpr int sineCosineStepBits = 6;
 inline constexpr int sineCosineSteps = 1 << sineCosineStepBits;
 inline constexpr int sineCosineEntries = 52;
+
+// Their reduction, for every finite argument x = m × 2^(e − 63), m < 2^64,
+// e ≤ 16383: y = |x| × 2/π modulo 4, from a window of the bits of 2/π.
+// Word w of the table holds the bits of 2/π of weight 2^−(64w + 1) to
+// 2^−(64w + 64), rounded down. The bits of weight 2^−i for i ≤ e − 65
+// contribute multiples of 2^(e − 63 − i) ≥ 4 to y, nothing modulo 4, so the
+// window starts at word w₀ = ⌊(e − 65)/64⌋ (0 for e < 65): 64w₀ + 1 lies
+// between e − 128 and e − 64. With `twoOverPiWindowWords` words the product
+// m × window has its point 64w₀ + 447 − e ≥ 319 bits up, and the bits of 2/π
+// beyond the window lower y by less than 2^64 × 2^(e − 63 − 64w₀ − 384) ≤
+// 2^−255: 256 bits of y's fraction are known within 3 units of their last.
+inline constexpr int twoOverPiWindowWords = 6;
+inline constexpr int reducedFractionBits = 256;
+inline constexpr int twoOverPiWords = (largestExtendedExponent - 65) / 64 + twoOverPiWindowWords;
+// How near y comes to an integer: |y − k| ≥ 2^−(bound + 1) for every
+// argument up to the top of the range, so the fraction's magnitude has at
+// most `bound` leading zeros of its 256 bits. The generator
+// (tools/make_elementary_tables.cpp) computes the least distance for each
+// binade from the continued fraction of 2^(e − 63) × 2/π, taken from the very
+// bits of the table, and refuses a table for which this bound fails. 128 bits
+// of the fraction's magnitude below its leading zeros then remain, with 52
+// more below them to spare: far more than the 3 units of error reach.
+inline constexpr int reducedLeadingZerosBound = 76;
+static_assert(reducedFractionBits >= reducedLeadingZerosBound + 1 + 128 + 50);
 
 struct SineCosineEntry {
     Wide128 sine;    // units of 2^−127

@@ -36,6 +36,16 @@ constexpr Wide128 reciprocalUnits127(std::uint64_t d) {
     return (quotient.low & 1) != 0 ? halved + Wide128{0, 1} : halved;
 }
 
+// 1/d in units of 2^−64 for d ≥ 2, rounded to nearest (within half a unit):
+// the coefficients of the series' terms of high degree, evaluated in 64 bits.
+constexpr std::uint64_t reciprocalUnits64(std::uint64_t d) {
+    // 2^64 = q d + r from ⌊(2^64 − 1)/d⌋.
+    std::uint64_t q = ~std::uint64_t{0} / d;
+    std::uint64_t r = ~std::uint64_t{0} - q * d + 1;
+    if (r == d) ++q, r = 0;
+    return r >= d - r ? q + 1 : q;
+}
+
 constexpr std::uint64_t factorial(int n) { return n <= 1 ? 1 : static_cast<std::uint64_t>(n) * factorial(n - 1); }
 
 }  // namespace vantrelo

@@ -1,5 +1,6 @@
 #include "real/enclosed_elementary.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -36,6 +37,7 @@ std::int64_t nearestIntegerOfCentre(const Enclosure& a) {
 // whose terms are positive and fall by a ratio below ρ = p²/(p² + q²) ≤ 1/2:
 // the terms from T_N on sum to at most T_N / (1 − ρ) ≤ 2·T_N.
 Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t p, std::uint32_t q) {
+    assert(p > 0 && p <= q && q < (1u << 12));  // and (2n + 1)(p² + q²) fits 32 bits for the terms met
     const std::uint32_t sumOfSquares = p * p + q * q;
     Enclosure term = arithmetic.dividedBySmall(W::exactInteger(std::int64_t{p} * q), sumOfSquares);
     const std::int64_t first = W::magnitudeBelowPowerOfTwo(term);
@@ -50,6 +52,7 @@ Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t
 // Σ_{k≥0} z^k / (2k + 1) for 0 ≤ z < 1/2. The terms from k = K on sum to at
 // most z^K / ((2K + 1)(1 − z)) ≤ z^K for K ≥ 1.
 Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
+    assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= -1);  // 0 ≤ z < 1/2
     Enclosure power = W::exactInteger(1);
     Enclosure sum;
     for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
@@ -62,6 +65,7 @@ Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclo
 // Σ_{k≥0} (−z)^k / (2k + 1) for 0 ≤ z < 1: an alternating series of falling
 // terms, so the terms from k = K on sum to at most z^K / (2K + 1) ≤ z^K.
 Enclosure alternatingOddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
+    assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= 0);  // 0 ≤ z < 1
     Enclosure power = W::exactInteger(1);
     Enclosure sum;
     for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
@@ -101,6 +105,7 @@ Enclosure logarithmOfMantissa(const EnclosureArithmetic& arithmetic, const Enclo
 // e^y = Σ y^n / n!, for |y| < 1: the terms from n = N on sum to at most
 // |y|^N/N! × 1/(1 − |y|/(N + 1)) ≤ 2|y|^N/N!.
 Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosure& y) {
+    assert(W::magnitudeBelowPowerOfTwo(y) <= 0);  // |y| < 1
     Enclosure term = W::exactInteger(1);
     Enclosure sum;
     for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
@@ -114,6 +119,7 @@ Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosu
 // the terms fall from the second on, so the terms left out sum to at most the
 // first of them.
 Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclosure& r, bool sine) {
+    assert(W::magnitudeBelowPowerOfTwo(r) <= 1);  // |r| < 2
     const Enclosure square = arithmetic.multiply(r, r);
     Enclosure term = W::exactInteger(1);
     Enclosure sum;
@@ -126,31 +132,47 @@ Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclos
     return sine ? arithmetic.multiply(r, sum) : sum;
 }
 
-// x = r + k × π/2 with r enclosed and |r| at most about π/4.
+// |x| = r + k × π/2 with r enclosed, |r| at most about π/4, and k mod 4.
 struct ReducedAngle {
     Enclosure r;
-    std::int64_t quarterTurns;
+    unsigned quadrant;
 };
 
+const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic);
+
 ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
-    if (x.exponent() < -1) return {W::exact(x), 0};  // |x| < 1/2
-    assert(x.exponent() < 62);
-    // k × π/2 must be known to the working precision below the units of r:
-    // about 64 + exponent bits more.
-    const EnclosureArithmetic reduction(arithmetic.precision() + 64 + x.exponent());
-    const Enclosure halfPi = W::scaled(enclosedPi(reduction), -1);
-    const std::int64_t k = nearestIntegerOfCentre(EnclosureArithmetic(96).divide(W::exact(x), halfPi));
-    const Enclosure r = reduction.subtract(W::exact(x), reduction.multiply(W::exactInteger(k), halfPi));
-    return {r, k};
+    if (x.exponent() < -1) return {W::exact(absolute(x)), 0};  // |x| < 1/2
+    // y = |x| × 2/π, k the integer nearest to it and r' = y − k, r = r' × π/2.
+    // 2/π's error δ moves y by 2^(e + 1) δ, and no argument of the format
+    // brings y nearer than 2^−78 to an integer (the bound checked by
+    // tools/make_elementary_tables.cpp over the whole range, with room to
+    // spare): 2/π to p + e + 96 bits gives r' to about p + 16 bits. The
+    // precision is rounded up to a power of two, so that few are remembered.
+    const std::int64_t needed = std::int64_t{arithmetic.precision()} + std::max(0, int{x.exponent()}) + 96;
+    int precision = 256;
+    while (precision < needed) precision *= 2;
+    const EnclosureArithmetic reduction(precision + 64);
+    const Enclosure y = reduction.multiply(W::exact(absolute(x)), enclosedTwoOverPi(EnclosureArithmetic(precision)));
+    // y = (centre ± radius) × 2^exponent, exponent < 0: the bits of the
+    // centre above −exponent are y's integer part, the nearest k one up when
+    // the next bit is set.
+    assert(y.exponent < -2 && !y.negative);
+    const std::int64_t point = -y.exponent;
+    BigNatural k = y.centre.shiftedRight(point);
+    const bool up = y.centre.bit(point - 1);
+    if (up) k = k + BigNatural(1);
+    const BigNatural whole = k.shiftedLeft(point);
+    const Enclosure fraction{up, up ? whole - y.centre : y.centre - whole, y.radius, y.exponent};
+    const Enclosure r = arithmetic.multiply(fraction, W::scaled(enclosedPi(arithmetic), -1));
+    return {r, static_cast<unsigned>(k.word(0)) & 3u};
 }
 
 Enclosure sineOrCosine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x, bool sine) {
     const ReducedAngle reduced = reducedAngle(arithmetic, x);
-    // sin(r + kπ/2) and cos(r + kπ/2) by k modulo 4 (two's complement keeps
-    // the residue right for a negative k).
-    const unsigned quadrant = static_cast<unsigned>(reduced.quarterTurns) & 3u;
+    // sin(r + kπ/2) and cos(r + kπ/2) by k modulo 4; sin(−x) = −sin x, cos(−x) = cos x.
+    const unsigned quadrant = reduced.quadrant;
     const bool useSine = sine ? quadrant % 2 == 0 : quadrant % 2 == 1;
-    const bool negate = sine ? quadrant >= 2 : (quadrant == 1 || quadrant == 2);
+    const bool negate = (sine ? quadrant >= 2 : (quadrant == 1 || quadrant == 2)) != (sine && x.negative);
     const Enclosure value = sineOrCosineSeries(arithmetic, reduced.r, useSine);
     return negate ? W::negated(value) : value;
 }
@@ -170,6 +192,10 @@ Enclosure computePi(const EnclosureArithmetic& arithmetic) {
     return arithmetic.subtract(first, arithmetic.timesSmall(arctangentOfRatio(arithmetic, 1, 239), 4));
 }
 
+Enclosure computeTwoOverPi(const EnclosureArithmetic& arithmetic) {
+    return arithmetic.divide(W::exactInteger(2), enclosedPi(arithmetic));
+}
+
 Enclosure computeLn2(const EnclosureArithmetic& arithmetic) {
     // ln 2 = 2 atanh(1/3) = (2/3) Σ (1/9)^k / (2k + 1).
     const Enclosure ninth = arithmetic.dividedBySmall(W::exactInteger(1), 9);
@@ -187,6 +213,10 @@ const Enclosure& arctangentOfEighths(const EnclosureArithmetic& arithmetic, std:
         found = known.emplace(arithmetic.precision(), std::move(values)).first;
     }
     return found->second[j - 1];
+}
+
+const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic) {
+    return remembered<computeTwoOverPi>(arithmetic);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ Enclosure enclosedNaturalLogarithm(const EnclosureArithmetic& arithmetic, const 
 Enclosure enclosedBinaryLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x);
 // 2^x for |x| < 2^20 (beyond that the result is far outside the format).
 Enclosure enclosedBinaryPower(const EnclosureArithmetic& arithmetic, const ExtendedReal& x);
-// sin x and cos x for |x| < 2^62.
+// sin x and cos x for a finite x.
 Enclosure enclosedSine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x);
 Enclosure enclosedCosine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x);
 // atan x for a finite x.

@@ -4,6 +4,7 @@
 // than one unit), which the error bounds of the functions count.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -67,6 +68,31 @@ constexpr Wide128 multiplyHigh(const Wide128& a, const Wide128& b) {
 
 // ⌊a × b / 2^64⌋ for a 64-bit b.
 constexpr Wide128 multiplyHigh(const Wide128& a, std::uint64_t b) { return multiplyWideTop(b, a); }
+
+// Σ_n c_n (±w)^n by Horner's rule, for 0 ≤ w < 1 in units of 2^−128, the
+// result in units of 2^−127: the terms from degree W on first, in 64 bits
+// (their coefficients in units of 2^−64, w's top 64 bits), then those below W
+// in 128 bits (coefficients in units of 2^−127). Each step is c + w s, or
+// c − w s where `alternating`; each product is rounded down. The error
+// (real/error_bound.h, splitHornerError) is stated where it is used.
+template <std::size_t wideTerms, std::size_t narrowTerms>
+constexpr Wide128 hornerInTwoWidths(const std::array<Wide128, wideTerms>& wide,
+                                    const std::array<std::uint64_t, narrowTerms>& narrow, const Wide128& w,
+                                    bool alternating) {
+    static_assert(wideTerms > 0 && narrowTerms > 0);
+    const std::uint64_t narrowW = w.high;  // units of 2^−64, rounded down
+    std::uint64_t narrowSum = narrow[narrowTerms - 1];
+    for (std::size_t n = narrowTerms - 1; n-- > 0;) {
+        const std::uint64_t product = multiplyWide(narrowW, narrowSum).high;
+        narrowSum = alternating ? narrow[n] - product : narrow[n] + product;
+    }
+    Wide128 sum{narrowSum >> 1, narrowSum << 63};  // units of 2^−127
+    for (std::size_t n = wideTerms; n-- > 0;) {
+        const Wide128 product = multiplyHigh(w, sum);
+        sum = alternating ? wide[n] - product : wide[n] + product;
+    }
+    return sum;
+}
 
 // A sign and a 128-bit magnitude.
 struct SignedWide128 {

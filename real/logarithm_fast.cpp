@@ -12,10 +12,14 @@
 //
 // The series. ln(1 + t) = t × Q(t), Q(t) = Σ_{k≥0} (−t)^k/(k + 1), taken to
 // k = 17: the terms left out sum to less than |t|^18/19 × 1/(1 − |t|) <
-// 0.11 × 2^−127. Q is evaluated by Horner's rule in units of 2^−127, with the
-// coefficients rounded to nearest (½ unit each) and each product rounded down
-// (1 unit each); each step's error is carried on multiplied by |t| < 2^−7, so
-//     |Q̂ − Q| ≤ (½ + 1)/(1 − 2^−7) + 0.11 < 1.63 units of 2^−127.
+// 0.11 × 2^−127. Q is evaluated by Horner's rule, the terms from k = 10 on in
+// 64 bits (units of 2^−64, t's top 64 bits), the rest in 128 (units of 2^−127),
+// the coefficients rounded to nearest (½ unit each) and each product rounded
+// down (1 unit each); each step's error is carried on multiplied by |t| < 2^−7.
+// The 64-bit steps are within (½ + 1 + 1)/(1 − 2^−7) units of 2^−64 (the last 1
+// for t's bits dropped), which the ten 128-bit steps after them carry on
+// multiplied by 2^−70: 2^−7 of that in units of 2^−127. So
+//     |Q̂ − Q| ≤ (½ + 1)/(1 − 2^−7) + 2^−7 × 2.52 + 0.11 < 1.65 units of 2^−127.
 //
 // Beside 1 (e = 0 and R = 2^16): ln x = t × Q, relative. t is exact and is
 // first normalised, T = |t| × 2^(128 + L); P̂ = ⌊T × Q̂ / 2^128⌋ is then off by
@@ -34,6 +38,7 @@
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 
 namespace vantrelo {
 namespace {
@@ -43,28 +48,51 @@ constexpr int quotientDegree = 17;
 // which with the factor 1/(1 − |t|) is the 0.11 units of 2^−127 above.
 static_assert(7 * (quotientDegree + 1) + 4 >= 130);
 
-// 1/(k + 1) in units of 2^−127.
-constexpr std::array<Wide128, quotientDegree + 1> quotientCoefficients = [] {
-    std::array<Wide128, quotientDegree + 1> coefficients{};
-    for (int k = 0; k <= quotientDegree; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(k) + 1);
+// The terms below this degree in 128 bits, the others in 64: their part of Q,
+// below 2^(−7 × 10) < 2^−64, needs 2^−57 of its 2^−64 units.
+constexpr int wideQuotientTerms = 10;
+
+// 1/(k + 1) in units of 2^−127 below the degree, in units of 2^−64 from it on.
+constexpr std::array<Wide128, wideQuotientTerms> quotientCoefficients = [] {
+    std::array<Wide128, wideQuotientTerms> coefficients{};
+    for (int k = 0; k < wideQuotientTerms; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(k) + 1);
+    return coefficients;
+}();
+constexpr std::array<std::uint64_t, quotientDegree + 1 - wideQuotientTerms> narrowQuotientCoefficients = [] {
+    std::array<std::uint64_t, quotientDegree + 1 - wideQuotientTerms> coefficients{};
+    for (int k = wideQuotientTerms; k <= quotientDegree; ++k) {
+        coefficients[k - wideQuotientTerms] = reciprocalUnits64(static_cast<std::uint64_t>(k) + 1);
+    }
     return coefficients;
 }();
 
-// Error bounds derived above, in units of the fixed point they are stated in.
-constexpr std::uint64_t besideOneErrorUnits = 3;
-constexpr std::uint64_t besideOneBinaryErrorUnits = 4;
-constexpr std::uint64_t fractionErrorUnits = 2;
-constexpr std::uint64_t binaryFractionErrorUnits = 3;
-constexpr std::uint64_t withWholePartErrorUnits = 3;
+// Error bounds derived above, term by term, in units of the fixed point they are stated in.
+constexpr ErrorBound largestT = powerOfTwoBound(-7);                                    // |t| < 2^−7
+constexpr ErrorBound quotientErrorUnits =  // Q̂, units of 2^−127
+    splitHornerError(largestT, -7, wideQuotientTerms, errorBound(11, 100));
+static_assert(quotientErrorUnits <= errorBound(165, 100));
+constexpr ErrorBound log2eBelow = errorBound(1443, 1000);                               // log2 e < 1.443
+// Beside 1: P̂ = ⌊T Q̂ / 2^128⌋ (T < 2^128), then × log2 e (0.722 of the units, its own ½, rounded down).
+constexpr ErrorBound besideOneError = quotientErrorUnits + roundedDownError;
+constexpr std::uint64_t besideOneErrorUnits = wholeUnitsAtLeast(besideOneError);
+constexpr std::uint64_t besideOneBinaryErrorUnits = wholeUnitsAtLeast(
+    besideOneError * log2eBelow * errorBound(1, 2) + roundedToNearestError + roundedDownError);
+// Elsewhere, units of 2^−128: P̂ = ⌊2t Q̂ / 2^128⌋, 2t < 2^−6; the table's ½.
+constexpr ErrorBound productError = powerOfTwoBound(-6) * quotientErrorUnits + roundedDownError;
+constexpr ErrorBound fractionError = productError + roundedToNearestError;
+// log2: P̂ × log2 e (log2 e's ½ unit × P̂ < 2^−7 × 2, rounded down), the table's ½.
+constexpr ErrorBound binaryFractionError =
+    productError * log2eBelow + roundedToNearestError * powerOfTwoBound(-6) + roundedDownError + roundedToNearestError;
+constexpr std::uint64_t fractionErrorUnits = wholeUnitsAtLeast(fractionError);
+constexpr std::uint64_t binaryFractionErrorUnits = wholeUnitsAtLeast(binaryFractionError);
+// e × ln 2 from ln 2 in 192 bits, rounded down: 1 + e × 2^−65 < 1.01 (log2 adds e exactly).
+constexpr ErrorBound wholePartError = roundedDownError + errorBound(1, 100);
+constexpr std::uint64_t withWholePartErrorUnits =
+    wholeUnitsAtLeast(largerBound(fractionError + wholePartError, binaryFractionError));
 
 // Q(t) = ln(1 + t)/t in units of 2^−127, for the magnitude of t in units of 2^−128.
 Wide128 logarithmQuotient(const Wide128& t, bool negative) {
-    Wide128 q = quotientCoefficients[quotientDegree];
-    for (int k = quotientDegree - 1; k >= 0; --k) {
-        const Wide128 product = multiplyHigh(t, q);
-        q = negative ? quotientCoefficients[k] + product : quotientCoefficients[k] - product;
-    }
-    return q;
+    return hornerInTwoWidths(quotientCoefficients, narrowQuotientCoefficients, t, !negative);
 }
 
 // |e| × ln 2 in units of 2^−128, rounded down, from ln 2 in units of 2^−192.

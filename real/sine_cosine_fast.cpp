@@ -1,47 +1,50 @@
-// The fast evaluation of sin x and cos x, |x| ≤ 2^31, in 128-bit fixed point,
-// with the argument reduced exactly (not by a rounded π/4).
+// The fast evaluation of sin x and cos x for every finite x, in 128-bit
+// fixed point, with the argument reduced exactly (not by a rounded π/4).
 //
 // Reduction. Below π/4 the argument is its own reduced argument, exactly.
-// Otherwise y = |x| × 2/π is formed from 2/π in 256 bits rounded down
-// (real/elementary_tables.h): |x| < 2^32 has a 64-bit significand, so the
-// product is exact but for 2/π's dropped bits, which lower y by less than
-// 2^32 × 2^−256 = 2^−224. k is the integer nearest to y and r' = y − k,
-// |r'| ≤ ½, is kept to 192 bits below the point (rounded down): as the
-// magnitude M of r' it is then off by less than 2 units of 2^−192. Then
+// Otherwise y = |x| × 2/π modulo 4 is formed from a window of the bits of 2/π
+// (Payne and Hanek; the table and its window in real/elementary_table_layout.h):
+// 256 bits of y's fraction, rounded down, within 3 units of 2^−256 (the bits
+// of 2/π beyond the window 2, the product's bits dropped 1). k is the integer
+// nearest to y and r' = y − k, |r'| ≤ ½, its magnitude M (256 bits) within
+// the same 3 units. Then
 //     |x| = k × π/2 + r,  r = r' × π/2,
 // and sin|x|, cos|x| follow from ±sin ρ, ±cos ρ, ρ = |r| ≤ π/4, by k mod 4.
-// M with L leading zeros gives its top 128 bits R' within 2 ulps for L < 64
-// (the 2 units are worth at most one ulp, the bits dropped below R' less
-// than one more) and within 2^(L − 63) ulps for L ≥ 64 (an exact shift, the
-// 2 units worth 2^(L − 63) ulps). ρ̂ = ⌊R' × π̂/2 / 2^128⌋, π/2 to nearest in units of
-// 2^−127, is then within 0.786 × E + ½ + 1 of its units, E the error of R';
-// normalised (one place up at most), ρ is known within ε_ρ = 2E + 3 ulps.
-// The distance of a multiple of π/2 from the arguments allowed (so L) is not
-// bounded here: the bound simply grows, and the enclosure evaluation takes over.
+// M has L ≤ 77 leading zeros (the table's bound, one more for the 3 units),
+// so its top 128 bits R' below them are within E = 1 + 3 × 2^(L − 128) ulps
+// (the bits dropped below R', and the 3 units). ρ̂ = ⌊R' × π̂/2 / 2^128⌋, π/2 to
+// nearest in units of 2^−127, is then within (π/4) E + ½ + 1 of its units;
+// normalised (one place up at most), ρ is known within ε_ρ = 2((π/4) E + 3/2)
+// ulps.
 //
 // The series, for ρ = a + s with a = j/64 the nearest step, |s| ≤ 2^−7:
 //     S(z) = Σ_{n≤6} (−z)^n/(2n + 1)!,  C(z) = Σ_{n≤6} (−z)^n/(2n)!,  z = s²,
 //     sin s = s S(z),  cos s = C(z),
 // the terms left out below z^7/15! < 2^−138 and z^7/14! < 2^−134 for
 // z ≤ 2^−14. By Horner's rule in units of 2^−127 (coefficients to nearest,
-// products rounded down, errors carried on multiplied by z): Ŝ within 1.6,
-// Ĉ within 1.76 (with z itself rounded down, ¼).
-//   j = 0 (ρ < 1/128): sin ρ = ρ S(ρ²) relative, within 1.6 + ½ε_ρ + 1 <
-//     3 + ε_ρ units of the product; cos ρ = C(ρ²) within 2 units of 2^−127,
-//     and ρ's error moves it by less than ρ² ε_ρ 2^−127 < 2^−13 ε_ρ units more.
+// products rounded down, errors carried on multiplied by z; the terms from
+// n = 5 on in 64 bits, adding 2.51 × 2^(63 − 14 × 5) by real/error_bound.h's
+// splitHornerError): Ŝ within (½ + 1)/(1 − 2^−14) + 2^−7 × 2.51 + 2^−11, Ĉ
+// within as much + 2^−7 + ¼ (z itself rounded down by one unit of 2^−128,
+// moving C by at most half of it).
+//   j = 0 (ρ < 1/128): sin ρ = ρ S(ρ²) relative, the product within Ŝ's
+//     error + 1 (rounded down) + ½ε_ρ of its units; cos ρ = C(ρ²) within Ĉ's
+//     error in units of 2^−127, and ρ's error moves it by less than
+//     ρ² ε_ρ 2^−127 < 2^−13 ε_ρ units more.
 //   j ≥ 1: with sin a, cos a from the table (½ unit of 2^−127 each),
 //     sin(a ± |s|) = sin a cos s ± cos a sin s,
 //     cos(a ± |s|) = cos a cos s ∓ sin a sin s,
-//   each product rounded down in units of 2^−127: within 0.71 × 1.76 + ½ + 1
-//   and 0.52 + 1 (sine, 4.3 in all), 1.76 + ½ + 1 and 0.37 + 1 (cosine, 4.7),
-//   and ρ's error adds ½ (ρ in units of 2^−128) + ½ε_ρ: 6 + ε_ρ units of 2^−127,
-//   for values of at least sin(1/128) > 2^−7.1.
+//   sin s = ⌊2s Ŝ / 2^128⌋ in units of 2^−128 within 2^−6 Ŝ's error + 1, and
+//   each product rounded down in units of 2^−127, with sin a ≤ sin(51/64) <
+//   0.7152, cos a ≤ 1, sin s < 2^−7: see the terms below. ρ's error adds ½
+//   (ρ in units of 2^−128) + ½ε_ρ, for values of at least sin(1/128) > 2^−7.1.
 #include <array>
 #include <cassert>
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_functions.h"
 #include "real/elementary_tables.h"
+#include "real/error_bound.h"
 
 namespace vantrelo {
 namespace {
@@ -50,27 +53,66 @@ constexpr int seriesDegree = 6;
 // z^7/15! < 2^−130 and z^7/14! < 2^−130 for z ≤ 2^−14: 14 × 7 + log2(14!) = 98 + 36.3.
 static_assert(14 * (seriesDegree + 1) + 36 >= 130);
 
-constexpr std::array<Wide128, seriesDegree + 1> coefficientsOf(int offset) {
-    std::array<Wide128, seriesDegree + 1> coefficients{};
-    for (int n = 0; n <= seriesDegree; ++n) coefficients[n] = reciprocalUnits127(factorial(2 * n + offset));
+// The terms below this degree in 128 bits, the others in 64 (below 2^(−14 × 5) = 2^−70).
+constexpr int wideSeriesTerms = 5;
+
+struct SeriesCoefficients {
+    std::array<Wide128, wideSeriesTerms> wide;
+    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrow;
+};
+
+constexpr SeriesCoefficients coefficientsOf(int offset) {
+    SeriesCoefficients coefficients{};
+    for (int n = 0; n < wideSeriesTerms; ++n) coefficients.wide[n] = reciprocalUnits127(factorial(2 * n + offset));
+    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) {
+        coefficients.narrow[n - wideSeriesTerms] = reciprocalUnits64(factorial(2 * n + offset));
+    }
     return coefficients;
 }
-constexpr std::array<Wide128, seriesDegree + 1> sineCoefficients = coefficientsOf(1);    // 1/(2n + 1)!
-constexpr std::array<Wide128, seriesDegree + 1> cosineCoefficients = coefficientsOf(0);  // 1/(2n)!
+constexpr SeriesCoefficients sineCoefficients = coefficientsOf(1);    // 1/(2n + 1)!
+constexpr SeriesCoefficients cosineCoefficients = coefficientsOf(0);  // 1/(2n)!
 
-// The error bounds derived above, beside the error of ρ.
-constexpr std::uint64_t smallSineErrorUnits = 3;
-constexpr std::uint64_t smallCosineErrorUnits = 2;
-constexpr std::uint64_t tableErrorUnits = 6;
+// The error bounds derived above, term by term.
+// ρ: F's 3 units of 2^−256 (the table's tail 2, the product's truncation 1),
+// worth 3 × 2^(L − 128) ulps of R' for L ≤ the bound + 1, and R''s own truncation.
+constexpr ErrorBound fractionErrorUnits = errorBound(2) + roundedDownError;
+constexpr ErrorBound topErrorUlps =
+    roundedDownError + fractionErrorUnits * powerOfTwoBound(reducedLeadingZerosBound + 1 - 128);
+constexpr ErrorBound quarterPiAbove = errorBound(7854, 10000);  // π/4 < 0.7854, R'/2^128 < 1 and H/2^128 = π/4
+constexpr ErrorBound rhoErrorUlps =
+    errorBound(2) * (topErrorUlps * quarterPiAbove + roundedToNearestError + roundedDownError);  // normalised
+constexpr std::uint64_t reducedErrorUlps = wholeUnitsAtLeast(rhoErrorUlps);
+// The series for z ≤ 2^−14, the terms left out below 2^−138 and 2^−134 (units of 2^−127: 2^−11, 2^−7).
+constexpr ErrorBound largestSquare = powerOfTwoBound(-14);
+constexpr ErrorBound sineSeriesError = splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-138 + 127));
+constexpr ErrorBound cosineSeriesError = splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-134 + 127)) +
+                                         roundedDownError * errorBound(1, 4);  // z rounded down
+// j = 0: the product ρ̂ Ŝ (ρ̂ < 2^128) and its rounding; Ĉ alone; ρ's error added where they are used.
+constexpr std::uint64_t smallSineErrorUnits = wholeUnitsAtLeast(sineSeriesError + roundedDownError);
+constexpr std::uint64_t smallCosineErrorUnits = wholeUnitsAtLeast(cosineSeriesError);
+// j ≥ 1, in units of 2^−127.
+constexpr ErrorBound largestTableSine = errorBound(7152, 10000);  // sin(51/64) < 0.7152
+constexpr ErrorBound largestStep = powerOfTwoBound(-7);           // |s| ≤ 2^−7
+constexpr ErrorBound sinSError =  // 2s Ŝ in units of 2^−128, rounded down, halved to units of 2^−127
+    (errorBound(2) * largestStep * sineSeriesError + roundedDownError) * errorBound(1, 2);
+constexpr ErrorBound tableSineError =
+    (largestTableSine * cosineSeriesError + roundedToNearestError + roundedDownError)  // sin a cos s
+    + (sinSError + roundedToNearestError * largestStep + roundedDownError);            // cos a sin s
+constexpr ErrorBound tableCosineError =
+    (cosineSeriesError + roundedToNearestError + roundedDownError)                        // cos a cos s
+    + (largestTableSine * sinSError + roundedToNearestError * largestStep + roundedDownError);  // sin a sin s
+// ρ shifted to units of 2^−128, its bits below dropped (½ of 2^−127); ε_ρ is
+// added where the bound is used.
+constexpr std::uint64_t tableErrorUnits =
+    wholeUnitsAtLeast(largerBound(tableSineError, tableCosineError) + roundedDownError * errorBound(1, 2));
+static_assert(sineSeriesError <= errorBound(16, 10) && tableErrorUnits < 8);  // the bounds stay small
 
 // ⌊π/4 × 2^64⌋: a significand of a value in [½, 1) at most this is below π/4.
 constexpr std::uint64_t quarterPiUnits = 0xC90FDAA22168C234u;
 
 // Σ (−z)^n c_n by Horner's rule, z in units of 2^−128, the result in units of 2^−127.
-Wide128 alternatingSeries(const std::array<Wide128, seriesDegree + 1>& coefficients, const Wide128& z) {
-    Wide128 sum = coefficients[seriesDegree];
-    for (int n = seriesDegree - 1; n >= 0; --n) sum = coefficients[n] - multiplyHigh(z, sum);
-    return sum;
+Wide128 alternatingSeries(const SeriesCoefficients& coefficients, const Wide128& z) {
+    return hornerInTwoWidths(coefficients.wide, coefficients.narrow, z, true);
 }
 
 // ρ = |r| = significand × 2^(exponent − 127) within errorUlps ulps, r's sign,
@@ -84,7 +126,8 @@ struct ReducedArgument {
 };
 
 // 64 bits of a number of 64-bit words (lowest first) from bit `lowest` up.
-std::uint64_t bitsAt(const std::array<std::uint64_t, 5>& words, int lowest) {
+template <std::size_t n>
+std::uint64_t bitsAt(const std::array<std::uint64_t, n>& words, int lowest) {
     const auto word = static_cast<std::size_t>(lowest / 64);
     if (word >= words.size()) return 0;
     const int offset = lowest % 64;
@@ -99,41 +142,47 @@ std::optional<ReducedArgument> reduced(const ExtendedReal& x) {
     const std::int32_t e = x.exponent();
     if (e < -1 || (e == -1 && significand <= quarterPiUnits)) return ReducedArgument{{significand, 0}, e, 0, false, 0};
 
-    // significand × ⌊2/π × 2^256⌋: y = product × 2^(e − 319).
-    std::array<std::uint64_t, 5> product{};
+    // significand × the window of 2/π from word w₀ (real/elementary_table_layout.h):
+    // y = product × 2^−point modulo 4.
+    const int first = e < 65 ? 0 : (e - 65) / 64;
+    std::array<std::uint64_t, twoOverPiWindowWords + 1> product{};
     std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const Wide128 part = multiplyWide(significand, twoOverPiUnits256[3 - i]);
+    for (std::size_t i = 0; i < twoOverPiWindowWords; ++i) {
+        const Wide128 part = multiplyWide(significand, twoOverPiTable[static_cast<std::size_t>(first) + twoOverPiWindowWords - 1 - i]);
         product[i] = part.low + carry;
         carry = part.high + (product[i] < part.low ? 1 : 0);
     }
-    product[4] = carry;
-    const int point = 319 - e;  // bits below it are y's fraction
+    product[twoOverPiWindowWords] = carry;
+    const int point = 64 * first + 64 * twoOverPiWindowWords + 63 - e;
+    static_assert(64 * twoOverPiWindowWords + 63 - 65 - 63 >= reducedFractionBits + 63);  // point − 256 ≥ 63 > 0
     unsigned quadrant = static_cast<unsigned>(bitsAt(product, point)) & 3u;
-    Wide192 fraction{bitsAt(product, point - 64), bitsAt(product, point - 128), bitsAt(product, point - 192)};
-    const bool negative = (fraction.high >> 63) != 0;  // y − k < 0 for the nearest k, k one up
+    // The fraction F, 256 bits below the point, highest word first.
+    std::array<std::uint64_t, 4> fraction{bitsAt(product, point - 64), bitsAt(product, point - 128),
+                                          bitsAt(product, point - 192), bitsAt(product, point - 256)};
+    const bool negative = (fraction[0] >> 63) != 0;  // y − k < 0 for the nearest k, k one up
     if (negative) {
         quadrant = (quadrant + 1) & 3u;
-        fraction = Wide192{} - fraction;  // 2^192 − F, the magnitude of r'
+        // 2^256 − F, the magnitude of r'.
+        std::uint64_t borrow = 0;
+        for (std::size_t i = 4; i-- > 0;) {
+            const std::uint64_t word = 0 - fraction[i] - borrow;
+            borrow = (fraction[i] != 0 || borrow != 0) ? 1 : 0;
+            fraction[i] = word;
+        }
     }
-    // R', the top 128 bits of M, and its error in ulps.
-    Wide128 top{0, 0};
-    int lead = 0;
-    std::uint64_t errorOfTop = 2;
-    if (fraction.high != 0) {
-        lead = std::countl_zero(fraction.high);
-        top = lead == 0 ? Wide128{fraction.high, fraction.middle}
-                        : Wide128{(fraction.high << lead) | (fraction.middle >> (64 - lead)),
-                                  (fraction.middle << lead) | (fraction.low >> (64 - lead))};
-    } else if (fraction.middle != 0) {
-        const int inner = std::countl_zero(fraction.middle);
-        lead = 64 + inner;
-        top = shiftedLeft(Wide128{fraction.middle, fraction.low}, inner);
-        if (lead - 63 >= 58) return std::nullopt;  // a bound of no use
-        errorOfTop = std::uint64_t{1} << (lead - 63);
-    } else {
+    // R', the top 128 bits of M below its L leading zeros, L ≤ the bound.
+    std::size_t zeroWords = 0;
+    while (zeroWords < 4 && fraction[zeroWords] == 0) ++zeroWords;
+    if (zeroWords >= 2) {
+        assert(false && "nearer a multiple of π/2 than the table's bound allows");
         return std::nullopt;
     }
+    const int inner = std::countl_zero(fraction[zeroWords]);
+    const int lead = 64 * static_cast<int>(zeroWords) + inner;
+    assert(lead <= reducedLeadingZerosBound + 1);
+    const auto at = [&](std::size_t i) { return i < 4 ? fraction[i] : std::uint64_t{0}; };
+    const auto shifted = [&](std::size_t i) { return inner == 0 ? at(i) : (at(i) << inner) | (at(i + 1) >> (64 - inner)); };
+    const Wide128 top{shifted(zeroWords), shifted(zeroWords + 1)};
     // r' = top × 2^(−128 − lead); ρ = r' × π/2 = ρ̂ × 2^(−127 − lead).
     Wide128 rho = multiplyHigh(top, halfPiUnits127);
     std::int64_t exponent = -lead;
@@ -141,7 +190,7 @@ std::optional<ReducedArgument> reduced(const ExtendedReal& x) {
         rho = shiftedLeft(rho, 1);
         exponent -= 1;
     }
-    return ReducedArgument{rho, exponent, 2 * errorOfTop + 3, negative, quadrant};
+    return ReducedArgument{rho, exponent, reducedErrorUlps, negative, quadrant};
 }
 
 // sin ρ or cos ρ for the reduced argument, as a positive approximation.
@@ -169,6 +218,7 @@ std::optional<Approximation> sineOrCosineOfReduced(const ReducedArgument& rho, b
     const Wide128 step{j << 58, 0};
     const bool below = rhoUnits < step;  // s < 0
     const Wide128 s = below ? step - rhoUnits : rhoUnits - step;
+    assert(!(Wide128{std::uint64_t{1} << 57, 0} < s));  // |s| ≤ 2^−7, as the series' bounds assume
     const Wide128 z = multiplyHigh(s, s);
     const Wide128 cosS = alternatingSeries(cosineCoefficients, z);
     const Wide128 sinS = multiplyHigh(shiftedLeft(s, 1), alternatingSeries(sineCoefficients, z));  // units of 2^−128
@@ -187,8 +237,7 @@ std::optional<Approximation> sineOrCosineOfReduced(const ReducedArgument& rho, b
 }
 
 std::optional<Approximation> fastSineOrCosine(const ExtendedReal& x, bool sine) {
-    assert(!x.isZero() && x.exponent() <= largestTrigonometricArgumentExponent);
-    assert(x.exponent() < largestTrigonometricArgumentExponent || x.significand() == significandTopBit);
+    assert(!x.isZero() && !x.isInfinite());
     const auto rho = reduced(x);
     if (!rho) return std::nullopt;
     // sin|x| = sin(r + kπ/2):  k ≡ 0: sin r,  1: cos r,  2: −sin r,  3: −cos r;

@@ -88,6 +88,15 @@ TEST(ElementaryFunctions, GiveKnownValuesCorrectlyRounded) {
         // 2^31: reduced by 1367130551 × π/2 exactly, not by a rounded π/4.
         {"sin 2^31", sine(real(false, top, 31)), real(true, 0xF8A7C89F4D7CC236u, -1)},        // mpmath
         {"cos 2^31", cosine(real(false, top, 31)), real(false, 0xF38616A898F2A4A3u, -3)},     // mpmath
+        // Beyond 2^31 and up to the top of the range, reduced exactly by the
+        // bits of 2/π (all mpmath): 2^200, the value nearest 1E300, the
+        // largest finite value, −2^16383.
+        {"sin 2^200", sine(real(false, top, 200)), real(true, 0xF53217A7BC3BFD76u, -2)},
+        {"sin 1E300", sine(real(false, 0xBF21E44003ACDD2Du, 996)), real(false, 0xB5412E861DDEF8ECu, -1)},
+        {"cos 1E300", cosine(real(false, 0xBF21E44003ACDD2Du, 996)), real(true, 0xB4C8A3D095A93267u, -1)},
+        {"sin max", sine(real(false, ~std::uint64_t{0}, 16383)), real(false, 0xFDFD9D4B6D0E5F7Cu, -1)},
+        {"cos max", cosine(real(false, ~std::uint64_t{0}, 16383)), real(true, 0x800BBD0061D4F543u, -3)},
+        {"cos -2^16383", cosine(real(true, top, 16383)), real(false, 0xEBCC2FC82AE39EC0u, -1)},
         // Tiny arguments: sin x and atan x round to x itself, even a subnormal.
         {"sin 2^-16445", sine(real(false, top, -16445)), real(false, top, -16445)},
         {"atan -2^-100", arctangent(real(true, top, -100)), real(true, top, -100)},

@@ -3,11 +3,15 @@
 // its fixed-point format (to nearest; the bits of 2/π rounded down), derived
 // from enclosures of the exact values (real/enclosure.h) narrow enough that
 // the rounding is certain. The reciprocals of the logarithm's table are
-// chosen here as well. Run through `make elementary-tables`; checked against
+// chosen here as well, and the bound of real/elementary_table_layout.h on how
+// near the arguments of sine and cosine come to a multiple of π/2 is checked
+// here against the table of 2/π written. Run through `make elementary-tables`; checked against
 // mpmath by tests/reference/check_elementary_tables.py.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,77 @@ std::string extendedText(const Enclosure& e) {
     return text;
 }
 
+// The least distance of m × β from an integer over 0 < m < 2^64, for β known
+// to lie in [a, a + 1] / 2^bits, as the number of leading zeros of its
+// fraction: the distance is at least 2^−(zeros + 1). By the theory of
+// continued fractions, for the convergents p_k/q_k of β and q_K < 2^64 ≤
+// q_(K+1), every 0 < m < q_(K+1) has ‖mβ‖ ≥ ‖q_K β‖ = |q_K β − p_K|. The
+// partial quotients are taken where both ends of the interval agree (numbers
+// with a common prefix of partial quotients form an interval), and
+// |q_K β − p_K| is bounded below by its value at the nearer end; the result is
+// empty when the bits given do not decide it.
+std::optional<int> leadingZerosOfNearestApproach(const BigNatural& a, int bits) {
+    const BigNatural one = BigNatural(1).shiftedLeft(bits);
+    const BigNatural limit = BigNatural(1).shiftedLeft(64);
+    // Both ends' continued fractions, numerator/denominator each, side by side.
+    BigNatural lowNumerator = a, lowDenominator = one, highNumerator = a + BigNatural(1), highDenominator = one;
+    // β < 1: a₀ = 0, the convergents p₀/q₀ = 0/1 beside p₋₁/q₋₁ = 1/0.
+    BigNatural pBefore(1), qBefore(0), p(0), q(1);
+    while (true) {
+        std::swap(lowNumerator, lowDenominator);
+        std::swap(highNumerator, highDenominator);
+        if (lowDenominator.isZero() || highDenominator.isZero()) return std::nullopt;
+        const BigNatural partial = lowNumerator.dividedBy(lowDenominator);
+        if (!(partial == highNumerator.dividedBy(highDenominator))) return std::nullopt;
+        lowNumerator = lowNumerator - partial * lowDenominator;
+        highNumerator = highNumerator - partial * highDenominator;
+        const BigNatural qNext = partial * q + qBefore;
+        if (qNext >= limit) break;
+        const BigNatural pNext = partial * p + pBefore;
+        pBefore = p, qBefore = q, p = pNext, q = qNext;
+    }
+    // |q a − p 2^bits| and |q (a + 1) − p 2^bits|, of one sign.
+    const BigNatural low = q * a, high = q * (a + BigNatural(1)), target = p * one;
+    if ((low < target) != (high < target)) return std::nullopt;
+    const BigNatural distance = low < target ? target - high : low - target;
+    if (distance.isZero()) return std::nullopt;
+    return bits - distance.bitLength();
+}
+
+// The bits of 2/π as the table's words (highest first) and the largest
+// number of leading zeros of the reduced fraction over every binade of the
+// arguments reduced, e from −1 to the top of the range: y = m × β_e, β_e =
+// 2^(e − 63) × 2/π, whose fraction's bits are the table's from bit e − 62
+// on, known within one unit of the table's last.
+int largestLeadingZerosOfReduction(const std::vector<std::uint64_t>& table) {
+    std::vector<std::uint64_t> lowestFirst(table.rbegin(), table.rend());
+    const int tableBits = 64 * static_cast<int>(table.size());
+    const BigNatural bits = BigNatural::fromWords(lowestFirst);  // 2/π × 2^tableBits, rounded down
+    // β_e's fraction to `used` bits: more than the continued fraction needs,
+    // and within the table for every e.
+    constexpr int used = 320;
+    int largest = 0;
+    for (int e = -1; e <= largestExtendedExponent; ++e) {
+        // frac(β_e) × 2^(tableBits − (e − 63)) lies in [T mod 2^P, T mod 2^P + 1], P = tableBits − (e − 63).
+        const int shift = e - 63;
+        const int available = tableBits - shift;
+        if (available < used) {
+            std::fprintf(stderr, "make_elementary_tables: the table of 2/π is too short for the binade %d\n", e);
+            std::exit(1);
+        }
+        const BigNatural fraction =
+            shift > 0 ? bits - bits.shiftedRight(available).shiftedLeft(available) : bits;  // T mod 2^available
+        // Down to `used` bits: [T', T' + 1] / 2^used holds the interval.
+        const auto zeros = leadingZerosOfNearestApproach(fraction.shiftedRight(available - used), used);
+        if (!zeros) {
+            std::fprintf(stderr, "make_elementary_tables: the nearest approach in the binade %d is not decided\n", e);
+            std::exit(1);
+        }
+        largest = std::max(largest, *zeros);
+    }
+    return largest;
+}
+
 }  // namespace
 
 int main() {
@@ -101,9 +176,29 @@ int main() {
     std::printf("// log2 e = 1 / ln 2 and π/2 in units of 2^−127.\n");
     std::printf("inline constexpr Wide128 log2eUnits127%s;\n", wide128(arithmetic.divide(one, ln2), 127).c_str());
     std::printf("inline constexpr Wide128 halfPiUnits127%s;\n", wide128(W::scaled(pi, -1), 127).c_str());
-    std::printf("// 2/π in units of 2^−256, rounded down (four words, highest first).\n");
-    std::printf("inline constexpr std::array<std::uint64_t, 4> twoOverPiUnits256%s;\n\n",
-                words(fixed(arithmetic.divide(W::exactInteger(2), pi), 256, false).magnitude, 4).c_str());
+
+    // 2/π to the table's bits, from π at that precision.
+    const int tableBits = 64 * twoOverPiWords;
+    const EnclosureArithmetic wide(tableBits + 128);
+    const BigNatural twoOverPi = fixed(wide.divide(W::exactInteger(2), enclosedPi(wide)), tableBits, false).magnitude;
+    std::vector<std::uint64_t> table;
+    for (int w = 0; w < twoOverPiWords; ++w) table.push_back(twoOverPi.word(tableBits - 64 * (w + 1)));
+    const int zeros = largestLeadingZerosOfReduction(table);
+    if (zeros > reducedLeadingZerosBound) {
+        std::fprintf(stderr, "make_elementary_tables: a reduced fraction has %d leading zeros, beyond the bound %d\n",
+                     zeros, reducedLeadingZerosBound);
+        return 1;
+    }
+    std::printf("// The bits of 2/π, rounded down, highest first: word w has those of weight\n"
+                "// 2^−(64w + 1) to 2^−(64w + 64). Over every binade up to 2^%d the reduced\n"
+                "// fraction has at most %d leading zeros (real/elementary_table_layout.h).\n",
+                largestExtendedExponent, zeros);
+    std::printf("inline constexpr std::array<std::uint64_t, %d> twoOverPiTable{\n", twoOverPiWords);
+    for (int w = 0; w < twoOverPiWords; ++w) {
+        std::printf("%s0x%016" PRIX64 "u,%s", w % 4 == 0 ? "    " : "", table[static_cast<std::size_t>(w)],
+                    w % 4 == 3 || w + 1 == twoOverPiWords ? "\n" : " ");
+    }
+    std::printf("};\n\n");
 
     // The logarithm: for the significand's interval i, a reciprocal R of its
     // middle (of half the significand from the first halved interval on), in

@@ -108,14 +108,18 @@ def random_arguments(function, rng, count):
                     continue
                 x = format_value(value < 0, abs(value), -49)
         elif function in ("sin", "cos"):
-            if choice < 0.5:
+            if choice < 0.4:
                 x = random_exponent_value(rng, -80, 30)
-            elif choice < 0.6:
+            elif choice < 0.5:
                 x = random_exponent_value(rng, SMALLEST_NORMAL_EXPONENT - 63, -80)
+            elif choice < 0.7:
+                # Every binade above, up to the top of the range.
+                x = random_exponent_value(rng, 31, LARGEST_EXPONENT)
             else:
-                # Beside a multiple of π/2 up to 2^31.
-                k = rng.randrange(1, 1367130551)
-                with mp.workprec(200):
+                # Beside a multiple of π/2 up to 2^62 (above, the format's
+                # spacing exceeds π/2).
+                k = rng.randrange(1, 1 << rng.randrange(1, 63))
+                with mp.workprec(300):
                     x = nearest_format_value(k * mpmath.pi / 2)
                 x = neighbour(x, rng.randrange(-3, 4))
                 x.negative = rng.randrange(2) == 1

@@ -1,9 +1,14 @@
 """The generated constants and tables of the fast evaluations
 (real/elementary_tables.inc) against mpmath: each entry must be its exact
 value rounded as its comment says (to nearest, the bits of 2/π down), and the
-logarithm's reciprocals must follow their rule.
+logarithm's reciprocals must follow their rule. The bound on how near the
+arguments of sine and cosine come to a multiple of π/2
+(real/elementary_table_layout.h) is computed again here, from mpmath's 2/π,
+over every binade of the format.
 
 usage: check_elementary_tables.py TABLES.inc"""
+
+import os
 
 import re
 import sys
@@ -14,6 +19,48 @@ from mpmath_reference import scaled_at_precision
 
 INDEX_BITS = 7
 FIRST_HALVED = 53
+LARGEST_EXPONENT = 16383
+
+
+def nearest_approach_zeros(a, bits):
+    """For β in [a, a + 1] / 2^bits: the number of leading zeros Z of the
+    least ‖mβ‖ over 0 < m < 2^64, ‖mβ‖ ≥ 2^−(Z + 1), from the convergent
+    p/q of β with q < 2^64 ≤ the next denominator (None when undecided)."""
+    ends = [(a, 1 << bits), (a + 1, 1 << bits)]
+    p0, q0, p1, q1 = 1, 0, 0, 1
+    while True:
+        ends = [(d, n) for n, d in ends]
+        if any(d == 0 for _, d in ends):
+            return None
+        partials = [n // d for n, d in ends]
+        if partials[0] != partials[1]:
+            return None
+        a_next = partials[0]
+        ends = [(n - a_next * d, d) for n, d in ends]
+        if a_next * q1 + q0 >= 1 << 64:
+            break
+        p0, q0, p1, q1 = p1, q1, a_next * p1 + p0, a_next * q1 + q0
+    d = [q1 * a - p1 * (1 << bits), q1 * (a + 1) - p1 * (1 << bits)]
+    if (d[0] < 0) != (d[1] < 0) or 0 in d:
+        return None
+    return bits - min(abs(x) for x in d).bit_length()
+
+
+def largest_approach_zeros():
+    """The largest such Z over the binades e from −1 to the top, β_e = 2^(e − 63) × 2/π."""
+    total = LARGEST_EXPONENT + 64 + 400
+    with mp.workprec(total + 64):
+        bits = int(mpmath.floor(mpmath.ldexp(2 / mpmath.pi, total)))
+    largest = 0
+    for e in range(-1, LARGEST_EXPONENT + 1):
+        # frac(β_e) × 2^320 rounded down: the bits of 2/π from e − 62 on.
+        shift = total - (e - 63) - 320
+        fraction = (bits >> shift) & ((1 << 320) - 1)
+        zeros = nearest_approach_zeros(fraction, 320)
+        if zeros is None:
+            return None
+        largest = max(largest, zeros)
+    return largest
 
 
 def integers(text):
@@ -48,7 +95,13 @@ def main():
         nonlocal checked
         checked += 1
         if got != want:
-            failures.append("%s: %X, exact value rounded %X" % (name, got, want))
+            # A long table: the first word that differs, 64 bits each from the top.
+            if max(got, want).bit_length() > 256:
+                length = max(got.bit_length(), want.bit_length())
+                word = next(i for i in range(0, length, 64) if (got ^ want) >> (length - 64 - i) != 0) // 64
+                failures.append("%s: word %d differs from the exact value rounded" % (name, word))
+            else:
+                failures.append("%s: %X, exact value rounded %X" % (name, got, want))
 
     def constant(name):
         match = re.search(r"\b%s\s*\{([^;]*)\};" % name, text)
@@ -67,7 +120,20 @@ def main():
     expect("ln2Units192", joined(constant("ln2Units192")), scaled(mpmath.ln2, 192))
     expect("log2eUnits127", joined(constant("log2eUnits127")), scaled(1 / mpmath.ln2, 127))
     expect("halfPiUnits127", joined(constant("halfPiUnits127")), scaled(mpmath.pi / 2, 127))
-    expect("twoOverPiUnits256", joined(constant("twoOverPiUnits256")), scaled(2 / mpmath.pi, 256, nearest=False))
+    match = re.search(r"twoOverPiTable\{([^;]*)\};", text)
+    words = integers(match.group(1)) if match else []
+    # The window of six words from ⌊(e − 65)/64⌋ reaches the top binade.
+    expect("twoOverPiTable size", len(words), (LARGEST_EXPONENT - 65) // 64 + 6)
+    with mp.workprec(64 * len(words) + 100):
+        expect("twoOverPiTable", joined(words), scaled(2 / mpmath.pi, 64 * len(words), nearest=False))
+    layout = open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "elementary_table_layout.h")).read()
+    bound = int(re.search(r"reducedLeadingZerosBound = (\d+);", layout).group(1))
+    stated = int(re.search(r"fraction has at most (\d+) leading zeros", text).group(1))
+    zeros = largest_approach_zeros()
+    expect("the nearest approach to a multiple of pi/2, as stated", stated, zeros)
+    checked += 1
+    if zeros is None or zeros > bound:
+        failures.append("the nearest approach has %s leading zeros, beyond the bound %d" % (zeros, bound))
 
     def table(name):
         match = re.search(r"\b%s\[\d+\]\s*=\s*\{\n(.*?)\n\};" % name, text, re.S)

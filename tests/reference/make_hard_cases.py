@@ -3,8 +3,8 @@ functions are hardest to get right, for check_elementary_functions.py.
 
   - structured cases: the ends of each range, beside 1 for the logarithms,
     the exact and near-exact cases, the edges of the reductions' tables;
-  - for sine and cosine, the arguments of each binade up to 2^31 nearest to a
-    multiple of π/2, from the continued fraction of π/2 × 2^(63 − e);
+  - for sine and cosine, the arguments of binades up to the top of the range
+    nearest to a multiple of π/2, from the continued fraction of 2^(e − 63) × 2/π;
   - for every function, arguments whose value lies nearest to a rounding
     boundary (a midpoint between two values of the format), found by a search
     over runs of consecutive arguments: within a run the value, in units of
@@ -84,39 +84,50 @@ def structured():
 
 
 def nearest_to_quarter_turns(per_exponent=2):
-    """For each binade [2^e, 2^(e+1)), e from −1 to 30, the significands m
-    that bring m × 2^(e − 63) nearest to a multiple of π/2: multiples of the
-    numerators of the convergents of β = π/2 × 2^(63 − e) that fall in
-    [2^63, 2^64)."""
+    """For binades [2^e, 2^(e+1)) from e = −1 to the top of the range (each
+    up to 2^64, every 16th above, and the 40 whose nearest approach is the
+    nearest of all), the significands m that bring m × 2^(e − 63) nearest to
+    a multiple of π/2: multiples below 64 of the denominators of the
+    convergents of β = 2^(e − 63) × 2/π (modulo 1) that fall in [2^63, 2^64),
+    as ‖m β‖ is smallest there. β's bits are those of 2/π from mpmath."""
+    fraction_bits = 320
+    total = LARGEST_EXPONENT + 64 + 400
+    with mp.workprec(total + 64):
+        two_over_pi = int(mpmath.floor(mpmath.ldexp(2 / mpmath.pi, total)))
+    found = {}
+    for e in range(-1, LARGEST_EXPONENT + 1):
+        # frac(β) × 2^320, rounded down.
+        a = (two_over_pi >> (total - (e - 63) - fraction_bits)) & ((1 << fraction_bits) - 1)
+        one = 1 << fraction_bits
+        candidates = []
+        n, d = a, one
+        q0, q1 = 0, 1
+        while n != 0:
+            n, d = d, n
+            partial = n // d
+            n -= partial * d
+            q0, q1 = q1, partial * q1 + q0
+            if q1 >= 1 << 64:
+                break
+            for c in range(max(1, -(-TOP_BIT // q1)), 64):
+                m = c * q1
+                if m >= 1 << 64:
+                    break
+                product = m * a
+                distance = min(product % one, one - product % one)
+                candidates.append((distance, m))
+        candidates.sort()
+        found[e] = candidates[:per_exponent]
+    nearest = sorted(found, key=lambda e: found[e][0][0] if found[e] else one)[:40]
     cases = []
-    with mp.workprec(400):
-        for e in range(-1, 31):
-            beta = mpmath.pi / 2 * mpf(2) ** (63 - e)
-            candidates = []
-            p0, q0, p1, q1 = 1, 0, int(mpmath.floor(beta)), 1
-            rest = beta - p1
-            for _ in range(60):
-                if rest == 0:
-                    break
-                x = 1 / rest
-                a = int(mpmath.floor(x))
-                rest = x - a
-                p0, q0, p1, q1 = p1, q1, a * p1 + p0, a * q1 + q0
-                if p1 >= 1 << 64:
-                    break
-                c = max(1, -(-TOP_BIT // p1))
-                while c * p1 < 1 << 64 and c < 64:
-                    m = c * p1
-                    if m >= TOP_BIT:
-                        x = value(False, m, e)
-                        k = c * q1
-                        distance = abs(to_mpf(x) - k * mpmath.pi / 2)
-                        candidates.append((distance, x, k))
-                    c += 1
-            candidates.sort(key=lambda t: t[0])
-            for distance, x, k in candidates[:per_exponent]:
-                cases.append(("sin", x, "%d pi/2 + %s" % (k, mpmath.nstr(distance, 3))))
-                cases.append(("cos", x, "%d pi/2 + %s" % (k, mpmath.nstr(distance, 3))))
+    for e in range(-1, LARGEST_EXPONENT + 1):
+        if not (e <= 64 or e % 16 == 0 or e in nearest):
+            continue
+        for distance, m in found[e]:
+            x = value(False, m, e)
+            why = "%.3g of a quarter turn from a multiple of it" % (distance / one)
+            cases.append(("sin", x, why))
+            cases.append(("cos", x, why))
     return cases
 
 
