@@ -7,9 +7,16 @@
 // rather than deriving an error bound for each, they carry one, and the
 // rounding is decided only when both ends of the enclosure round alike.
 //
-// A EnclosureArithmetic keeps `precision` significant bits in every centre; the
-// radius then stays a few units of the last of them, and more precision
-// gives a narrower enclosure.
+// An EnclosureArithmetic keeps `precision` significant bits in every centre;
+// each operation adds a few units of the last of them to the radius, and more
+// precision gives a narrower enclosure. The series of
+// real/enclosed_elementary.h are summed until their terms fall below the
+// precision, so the operations along one evaluation, and with them its
+// result's radius, grow with the precision: the radius stays below
+// 3 × precision + 64 units of the centre's last bit at every precision from 8
+// bits on (about 2.6 × precision + 30 at the most, for the arctangent), and
+// tests/reference/check_elementary_functions.py holds every evaluation to
+// that, with the exact value inside, under a time limit.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ALL_FUNCTIONS = ["ln", "log2", "exp2", "sin", "cos", "atan"]
 ENCLOSURE_CHECKS = 400
 ENCLOSURE_PRECISION = 72
+# The precisions the enclosures are checked at besides, from the smallest, with
+# fewer arguments each.
+ENCLOSURE_PRECISIONS = (8, 16, 24, 32, 48, 64, 96, 128, 192)
+ENCLOSURE_SPOT_CHECKS = 40
+ENCLOSURE_SECONDS = 60
+# Arguments whose enclosures at small precisions once took a wrong radius into
+# an endless doubling; checked at every precision.
+ENCLOSURE_ARGUMENTS = {"exp2": ["+C000000000000000:-1"], "ln": ["+82554E56D8D47CA9:-24"]}
 
 
 def significand(rng):
@@ -165,18 +173,30 @@ def encloses(text, value):
     return abs(a - b) + (1 << (ve - low)) <= r << (e - low)
 
 
+def radius_bound(precision):
+    """The largest radius real/enclosure.h allows an evaluation's enclosure at
+    this precision, in units of the last bit of its centre."""
+    return 3 * precision + 64
+
+
 def check_enclosures(driver, function, arguments, precision):
-    """The enclosure evaluation at a low precision, where its radius matters: the
-    exact value must lie within it (the truncation bounds of its series and
-    every rounding counted)."""
+    """The enclosure evaluation at a given precision: the exact value must lie
+    within it (the truncation bounds of its series and every rounding counted)
+    and its radius within the bound of real/enclosure.h, the driver answering
+    within ENCLOSURE_SECONDS."""
     requests = ["%s %s enclose %d" % (function, x, precision) for x in arguments]
-    lines = run_driver(driver, requests)
+    lines = run_driver(driver, requests, timeout=ENCLOSURE_SECONDS)
     failures = []
     for x, request, line in zip(arguments, requests, lines):
         with mp.workprec(420):
             value = FUNCTIONS[function](to_mpf(x))
         if not encloses(line, value):
             failures.append("%s: %s does not hold the exact value %s" % (request, line, mpmath.nstr(value, 30)))
+        centre, radius = (int(part, 16) for part in line[1:].split(":")[:2])
+        units = radius >> max(0, centre.bit_length() - precision)
+        if units > radius_bound(precision):
+            failures.append("%s: %s has a radius of %d units of its last bit, more than %d"
+                            % (request, line, units, radius_bound(precision)))
     return failures
 
 
@@ -222,15 +242,21 @@ def check(driver, function, count, enclosed_every, rng):
     approximated_arguments = [x for (x, _), line in zip(arguments, lines) if line.split()[1] == "-"]
     nonzero = approximated_arguments[:ENCLOSURE_CHECKS]
     enclosure_failures = check_enclosures(driver, function, nonzero, ENCLOSURE_PRECISION)
-    failures += enclosure_failures
+    spot = [Extended.parse(x) for x in ENCLOSURE_ARGUMENTS.get(function, [])] + nonzero[:ENCLOSURE_SPOT_CHECKS]
+    spot_failures = []
+    for precision in ENCLOSURE_PRECISIONS:
+        spot_failures += check_enclosures(driver, function, spot, precision)
+    failures += enclosure_failures + spot_failures
     total = len(arguments)
     approximated = total - exact_cases
     print("%-4s %7d arguments (%d hard), %7d equal to the exact value rounded; %d exact cases; "
           "fast path decided %d of %d (%.6f%%), bound held %d of %d; enclosure evaluation %d of %d equal, "
-          "its enclosures at %d bits held %d of %d"
+          "its enclosures at %d bits held %d of %d, at %s bits %d of %d"
           % (function, total, sum(1 for _, h in arguments if h), equal, exact_cases, decided, approximated,
              100.0 * decided / max(1, approximated), bound_held, fast_given, enclosed_equal, enclosed_asked,
-             ENCLOSURE_PRECISION, len(nonzero) - len(enclosure_failures), len(nonzero)))
+             ENCLOSURE_PRECISION, len(nonzero) - len(enclosure_failures), len(nonzero),
+             "/".join(str(p) for p in ENCLOSURE_PRECISIONS), len(spot) * len(ENCLOSURE_PRECISIONS) - len(spot_failures),
+             len(spot) * len(ENCLOSURE_PRECISIONS)))
     for failure in failures[:10]:
         print("FAIL " + failure)
     return not failures

@@ -114,13 +114,19 @@ def random_operand(rng, near_ends=True):
     return Extended(rng.randrange(2), significand, exponent)
 
 
-def run_driver(driver, lines):
+def run_driver(driver, lines, timeout=None):
     """Feeds the lines to the driver, returns its output lines. `driver` is a
-    command line: the program, after an emulator where it needs one."""
+    command line: the program, after an emulator where it needs one. With a
+    timeout (seconds), a driver that has not answered every line by then is a
+    failure: an evaluation that never ends is a fault like a wrong one."""
     import shlex
     import subprocess
 
-    result = subprocess.run(shlex.split(driver), input="\n".join(lines) + "\n", capture_output=True, text=True, check=False)
+    try:
+        result = subprocess.run(shlex.split(driver), input="\n".join(lines) + "\n", capture_output=True, text=True,
+                                check=False, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise SystemExit("driver did not answer %d requests within %d s (the first: %s)" % (len(lines), timeout, lines[0]))
     if result.returncode != 0:
         raise SystemExit("driver failed (status %d): %s" % (result.returncode, result.stderr[-2000:]))
     output = result.stdout.splitlines()
