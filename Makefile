@@ -10,7 +10,7 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test test-cross test-emulators bench bench-build run install package fuzz power-table elementary-tables clean
+.PHONY: all build program test test-cross test-emulators test-fresh bench bench-build run install uninstall package fuzz power-table elementary-tables clean
 
 all: build
 
@@ -53,6 +53,13 @@ test-emulators: build
 	$(DEPENDENCIES) emulators
 	tools/test-emulators build/vantrelo
 
+# The README's set-up on a Debian of this machine's release, bootstrapped
+# afresh (as root): from a clone of the committed HEAD, `make run` with a
+# redirected dialogue and `make test`, with only git and make installed first.
+test-fresh:
+	$(DEPENDENCIES) fresh
+	JOBS=$(JOBS) tools/test-fresh
+
 # The builds for aarch64 and armhf, every test of theirs but the terminal ones
 # under qemu-user, and their output compared byte for byte with this
 # machine's program.
@@ -80,6 +87,11 @@ bench-build:
 install: program
 	DESTDIR=$(DESTDIR) cmake --install build-run --prefix $(PREFIX)
 
+# Removes what the last `make install` put there (build-run/install_manifest.txt),
+# below $(DESTDIR) when it is given (give the same one).
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build build-run --target uninstall
+
 # A Debian package of a Release build, in build-package/.
 package:
 	$(DEPENDENCIES) package
@@ -88,13 +100,16 @@ package:
 	cd build-package && cpack
 	@ls build-package/*.deb
 
-# Coverage-guided fuzzing of the number parse, for FUZZ_SECONDS seconds.
+# Coverage-guided fuzzing of the number parse, for FUZZ_SECONDS seconds. A
+# crash is reported with its source lines, through clang's llvm-symbolizer.
 fuzz:
 	$(DEPENDENCIES) fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF -DVANTRELO_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
 	mkdir -p build-fuzz/corpus
-	./build-fuzz/tests/fuzz/parse_number_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=255 \
+	symbolizer=$$(clang++ -print-prog-name=llvm-symbolizer); \
+	[ -x "$$symbolizer" ] || { echo "make fuzz: clang++ finds no llvm-symbolizer (package llvm)" >&2; exit 1; }; \
+	ASAN_SYMBOLIZER_PATH=$$symbolizer ./build-fuzz/tests/fuzz/parse_number_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=255 \
 		build-fuzz/corpus tests/fuzz/seeds
 
 # The two tables of powers of ten (the scaling factors and the 128-bit powers

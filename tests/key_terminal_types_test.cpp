@@ -207,7 +207,8 @@ TEST(KeysOfTerminalTypes, EveryKeyStringGivesItsKey) {
         for (const std::string& name : *list) {
             const std::optional<TerminfoEntry> entry = installedEntry(name);
             if (!entry) {
-                ADD_FAILURE() << name << ": no terminfo entry installed (apt-get install ncurses-term foot-terminfo)";
+                ADD_FAILURE() << name << ": no terminfo entry installed (tools/install-build-dependencies test:"
+                                         " ncurses-term, kitty-terminfo, foot-terminfo)";
                 continue;
             }
             before += tallyEntry(*entry, false, name);
