@@ -4,6 +4,7 @@
 // reach outside the window, and the dialogue is shown whole.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +153,62 @@ TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
     EXPECT_EQ(outsideTheWindow(run.output(), 80, 300), "");
     EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
 }
+
+// A terminal whose size the kernel does not know (0 × 0, as a serial line
+// reports it): the size comes from LINES and COLUMNS, or else from the
+// terminal itself (where a move to the far corner leaves the cursor, asked
+// with the cursor saved and restored around it). Either way the title goes
+// where the cursor stands, row 46 of 50, and the window is the 49 rows above
+// the key line.
+struct UnknownSize {
+    const char* name;
+    std::vector<std::string> environment;
+    std::optional<PtyOptions::Size> corner;
+};
+
+void PrintTo(const UnknownSize& size, std::ostream* out) { *out << size.name; }
+
+class WindowOfUnknownSize : public ::testing::TestWithParam<UnknownSize> {};
+
+TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
+    PtyOptions options;
+    options.columns = 0;
+    options.rows = 0;
+    options.environment = GetParam().environment;
+    options.corner = GetParam().corner;
+    options.reply = PositionReply::at(46, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << testing::shownText(run.output());
+    ASSERT_TRUE(run.type("2\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    ASSERT_TRUE(run.type("x"));
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+
+    // The question to the terminal, where it is asked, leaves the cursor
+    // where it stood; it is taken out before the places are checked.
+    std::string output = run.output();
+    const std::string probe = "\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8";
+    if (const std::size_t at = output.find(probe); at != std::string::npos) output.erase(at, probe.size());
+    EXPECT_EQ(output.find("999;999"), std::string::npos) << "the far corner without the cursor saved around it";
+    EXPECT_EQ(run.positionRequests(), GetParam().corner ? 2 : 1);
+
+    std::vector<int> firstMove;
+    std::vector<std::vector<int>> regions;
+    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+        if (sequence.final == 'H' && firstMove.empty()) firstMove = sequence.numbers();
+        if (sequence.final == 'r' && !sequence.parameters.empty()) regions.push_back(sequence.numbers());
+    }
+    EXPECT_EQ(firstMove, (std::vector<int>{46, 1}));
+    EXPECT_EQ(regions, (std::vector<std::vector<int>>{{1, 49}}));
+    EXPECT_EQ(outsideTheWindow(output, 100, 50), "");
+    EXPECT_EQ(missingInOrder(output, answerOf230), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, WindowOfUnknownSize,
+    ::testing::Values(UnknownSize{"LinesAndColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}},
+                      UnknownSize{"TheTerminalsAnswer", {"TERM=xterm", "LANG=C.UTF-8"}, PtyOptions::Size{50, 100}}),
+    [](const ::testing::TestParamInfo<UnknownSize>& info) { return std::string(info.param.name); });
 
 std::vector<Edge> edges() {
     const std::string ones(100, '1');

@@ -31,6 +31,7 @@ const char* const emulatorWords[] = {nullptr};
 #endif
 
 constexpr std::string_view positionRequest = "\x1b[6n";
+constexpr std::string_view cornerMove = "\x1b[999;999H";
 // How often a wait looks at the program: the resolution of endTime().
 constexpr Milliseconds pollRound{2};
 
@@ -204,8 +205,8 @@ void PtyDriver::reap() {
 
 void PtyDriver::pumpOnce(Milliseconds wait) {
     const auto now = Clock::now();
-    for (const auto due : repliesDue_) {
-        wait = std::min(wait, std::chrono::duration_cast<Milliseconds>(due - now));
+    for (const auto& due : repliesDue_) {
+        wait = std::min(wait, std::chrono::duration_cast<Milliseconds>(due.due - now));
     }
     wait = std::clamp(wait, Milliseconds{0}, pollRound);
 
@@ -229,7 +230,14 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
         for (std::size_t at; (at = output_.find(positionRequest, scannedForRequests_)) != std::string::npos;) {
             ++requests_;
             scannedForRequests_ = at + positionRequest.size();
-            if (options_.reply.bytes) repliesDue_.push_back(Clock::now() + options_.reply.delay);
+            const bool afterCornerMove = options_.corner && at >= cornerMove.size() &&
+                                         output_.compare(at - cornerMove.size(), cornerMove.size(), cornerMove) == 0;
+            if (afterCornerMove) {
+                repliesDue_.push_back({Clock::now() + options_.reply.delay,
+                                       reply("\x1b[", options_.corner->rows, options_.corner->columns)});
+            } else if (options_.reply.bytes) {
+                repliesDue_.push_back({Clock::now() + options_.reply.delay, *options_.reply.bytes});
+            }
         }
         scannedForRequests_ =
             std::max(scannedForRequests_, output_.size() - std::min(output_.size(), positionRequest.size() - 1));
@@ -244,8 +252,8 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
         }
     }
     // Replies that are due, in the order of their requests.
-    while (!repliesDue_.empty() && repliesDue_.front() <= Clock::now() && master_ >= 0) {
-        const std::string& bytes = *options_.reply.bytes;
+    while (!repliesDue_.empty() && repliesDue_.front().due <= Clock::now() && master_ >= 0) {
+        const std::string& bytes = repliesDue_.front().bytes;
         if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) break;
         repliesDue_.erase(repliesDue_.begin());
     }

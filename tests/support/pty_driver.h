@@ -63,6 +63,14 @@ struct PtyOptions {
     // taken in by the pty's cooked settings.
     std::string typedBeforeStart = {};
     PositionReply reply = PositionReply::at(1, 1);
+    // How a request written right after a move to the far corner
+    // (ESC [ 999 ; 999 H) is answered: as a terminal of `corner` rows and
+    // columns would, with `reply`'s delay. None: as every other request.
+    struct Size {
+        int rows;
+        int columns;
+    };
+    std::optional<Size> corner = {};
 };
 
 // How a process ended.
@@ -172,7 +180,11 @@ private:
     std::string output_;
     std::size_t scannedForRequests_ = 0;
     int requests_ = 0;
-    std::vector<std::chrono::steady_clock::time_point> repliesDue_;
+    struct DueReply {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+    std::vector<DueReply> repliesDue_;
     std::string feedChunk_;
     std::size_t feedOffset_ = 0;
     bool stalled_ = false;
