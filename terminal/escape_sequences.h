@@ -10,6 +10,8 @@
 //   ESC [ n SP q      cursor shape: 4 underline, 2 block, 0 the terminal's default
 //   ESC [ ? n c       the same on the Linux console: 2 underline, 4 half block, 0 default
 //   ESC [ 6 n         ask for the cursor position (the reply is ESC [ r ; c R)
+//   ESC 7 ESC [ 999 ; 999 H ESC [ 6 n ESC 8   ask for the size, where nothing
+//                     else tells it: the cursor's position at the far corner
 //   ESC [ ? 2004 h / l   bracketed paste on / off (pastes come as
 //                     ESC [ 200 ~ … ESC [ 201 ~)
 //   ESC [ ? 1036 h / l   Alt sends ESC before the key / not (xterm's metaSendsEscape)
@@ -37,6 +39,7 @@ inline constexpr std::string_view saveCursor = "\x1b" "7";
 inline constexpr std::string_view restoreCursor = "\x1b" "8";
 inline constexpr std::string_view index = "\x1b" "D";
 inline constexpr std::string_view askCursorPosition = "\x1b[6n";
+inline constexpr std::string_view askFarCorner = "\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8";
 inline constexpr std::string_view askCursorShape = "\x1bP$q q\x1b\\";
 inline constexpr std::string_view askKeyModes = "\x1b[?2004$p\x1b[?1036$p";
 inline constexpr std::string_view keyModesOn = "\x1b[?2004h\x1b[?1036h";

@@ -251,7 +251,8 @@ bool Terminal::dropLateReply(unsigned char first) {
     std::string candidate(1, static_cast<char>(first));
     for (int length = 1; length < 16; ++length) {
         if (const auto reply = findPositionReply(candidate); reply && reply->start == 0) {
-            replyOutstanding_ = false;
+            replyOutstanding_ = cornerReplyOutstanding_;  // the corner's answer comes after the position's
+            cornerReplyOutstanding_ = false;
             pendingInput_.insert(0, candidate.substr(reply->end));
             return true;
         }
@@ -304,12 +305,42 @@ void Terminal::settleLateReply() {
     if (awaitPositionReply(received)) replyOutstanding_ = false;
 }
 
+namespace {
+
+// A positive number from the environment (LINES, COLUMNS); 0 where unset or
+// not a number.
+int sideFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value > 0 && value <= 99'999 ? static_cast<int>(value) : 0;
+}
+
+}  // namespace
+
+// The size, in this order of trust: the kernel's (the terminal's own, kept up
+// to date on every resize); where the kernel knows none (0 × 0, as a serial
+// line reports), LINES and COLUMNS, which the user or the login set for such
+// a terminal; where they are not set either, the terminal's answer: where a
+// move to the far corner leaves its cursor, asked right after the cursor
+// position with the cursor saved and restored around the move; else 80 × 25.
+// A size not from the kernel grows to hold the cursor the terminal reported,
+// so that the program always starts where the cursor stands.
 ConsoleGeometry Terminal::measure() {
     ConsoleGeometry geometry;
     winsize size{};
-    if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    const bool sizeKnown = ::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    bool askCorner = false;
+    if (sizeKnown) {
         geometry.columns = size.ws_col;
         geometry.rows = size.ws_row;
+    } else if (const int lines = sideFromEnvironment("LINES"), columns = sideFromEnvironment("COLUMNS");
+               lines > 0 && columns > 0) {
+        geometry.columns = columns;
+        geometry.rows = lines;
+    } else {
+        askCorner = true;
     }
     geometry.cursorRow = geometry.rows;
     geometry.cursorColumn = 1;
@@ -326,15 +357,32 @@ ConsoleGeometry Terminal::measure() {
         if (keysFromTerminal_) request += escape::askKeyModes;
     }
     request += escape::askCursorPosition;
+    if (askCorner) request += escape::askFarCorner;
     shapeAsked_ = true;
     write(request);
     std::string received;
     replyOutstanding_ = true;
+    cornerReplyOutstanding_ = askCorner;
     if (const std::optional<PositionReply> reply = awaitPositionReply(received)) {
         geometry.cursorRow = reply->row;
         geometry.cursorColumn = reply->column;
         received.erase(reply->start, reply->end - reply->start);
-        replyOutstanding_ = false;
+        replyOutstanding_ = cornerReplyOutstanding_;
+        cornerReplyOutstanding_ = false;
+        if (replyOutstanding_) {
+            std::optional<PositionReply> corner = findPositionReply(received);
+            if (!corner) corner = awaitPositionReply(received);
+            if (corner) {
+                geometry.rows = corner->row;
+                geometry.columns = corner->column;
+                received.erase(corner->start, corner->end - corner->start);
+                replyOutstanding_ = false;
+            }
+        }
+    }
+    if (!sizeKnown) {
+        geometry.rows = std::max(geometry.rows, geometry.cursorRow);
+        geometry.columns = std::max(geometry.columns, geometry.cursorColumn);
     }
     if (atStart) {
         if (const auto shape = findShapeReply(received)) {

@@ -41,7 +41,8 @@ public:
     // yet, echo and line mode stay off until the end has dropped it.)
     void releaseInput();
 
-    // The size (80 × 25 where it cannot tell) and the cursor position, asked
+    // The size (where the kernel knows none: LINES and COLUMNS, else the
+    // terminal's answer, else 80 × 25) and the cursor position, asked
     // with the cursor-position report and a bounded wait; the cursor shape
     // asked alongside. Keys typed ahead of the reply stay keys: nextByte
     // gives them first. Without a reply the cursor is taken to stand at the
@@ -85,6 +86,7 @@ private:
     bool pasteWasOn_ = false;
     bool altEscapeWasOn_ = false;
     bool replyOutstanding_ = false;  // a position reply was asked for and has not come
+    bool cornerReplyOutstanding_ = false;  // and after it the far corner's, not come either
     bool changePending_ = false;     // a resize or continue not yet reported
     bool breakPending_ = false;      // the break key, met while looking at a late reply
     ConsoleGeometry measured_;

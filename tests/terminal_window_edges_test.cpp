@@ -158,12 +158,16 @@ TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
 // reports it): the size comes from LINES and COLUMNS, or else from the
 // terminal itself (where a move to the far corner leaves the cursor, asked
 // with the cursor saved and restored around it). Either way the title goes
-// where the cursor stands, row 46 of 50, and the window is the 49 rows above
-// the key line.
+// where the cursor stands, row 46, and the window is the rows above the key
+// line; a size that cannot hold that row (LINES left from another window)
+// grows to hold it, and the cursor then stands on the bottom row, the key
+// line's: the title goes to the row above, as from any bottom row.
 struct UnknownSize {
     const char* name;
     std::vector<std::string> environment;
     std::optional<PtyOptions::Size> corner;
+    int rows;  // as the program is to take them
+    int titleRow;
 };
 
 void PrintTo(const UnknownSize& size, std::ostream* out) { *out << size.name; }
@@ -198,16 +202,18 @@ TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
         if (sequence.final == 'H' && firstMove.empty()) firstMove = sequence.numbers();
         if (sequence.final == 'r' && !sequence.parameters.empty()) regions.push_back(sequence.numbers());
     }
-    EXPECT_EQ(firstMove, (std::vector<int>{46, 1}));
-    EXPECT_EQ(regions, (std::vector<std::vector<int>>{{1, 49}}));
-    EXPECT_EQ(outsideTheWindow(output, 100, 50), "");
+    EXPECT_EQ(firstMove, (std::vector<int>{GetParam().titleRow, 1}));
+    EXPECT_EQ(regions, (std::vector<std::vector<int>>{{1, GetParam().rows - 1}}));
+    EXPECT_EQ(outsideTheWindow(output, 100, GetParam().rows), "");
     EXPECT_EQ(missingInOrder(output, answerOf230), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, WindowOfUnknownSize,
-    ::testing::Values(UnknownSize{"LinesAndColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}},
-                      UnknownSize{"TheTerminalsAnswer", {"TERM=xterm", "LANG=C.UTF-8"}, PtyOptions::Size{50, 100}}),
+    ::testing::Values(
+        UnknownSize{"LinesAndColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}, 50, 46},
+        UnknownSize{"LinesTooFewForTheCursor", {"TERM=xterm", "LANG=C.UTF-8", "LINES=30", "COLUMNS=100"}, {}, 46, 45},
+        UnknownSize{"TheTerminalsAnswer", {"TERM=xterm", "LANG=C.UTF-8"}, PtyOptions::Size{50, 100}, 50, 46}),
     [](const ::testing::TestParamInfo<UnknownSize>& info) { return std::string(info.param.name); });
 
 std::vector<Edge> edges() {
