@@ -6,11 +6,14 @@
 // never written by the normal output and never scrolled.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/support/tmux_session.h"
 
@@ -320,6 +323,40 @@ TEST(TerminalRunKeys, TheEraseCharacterOfTheSettingsIsBackspace) {
     session.sendKeys({"C-c"});
     EXPECT_EQ(session.endWithKey("x", true), 130);
 }
+
+// Under GNU screen (itself in the tmux pane, its host terminal): screen
+// answers no cursor-shape or mode request, and the body of a shape request
+// (a device control string) it writes to its host as text. Nothing may show
+// before the title, on the top row where the cleared screen had the cursor;
+// nor when screen is told to call its terminal an xterm (`term` in a
+// .screenrc, or -T), where only screen's own variable tells it is there.
+struct UnderScreen {
+    const char* name;
+    const char* options;
+};
+
+void PrintTo(const UnderScreen& run, std::ostream* out) { *out << run.name; }
+
+class TerminalRunUnderScreen : public ::testing::TestWithParam<UnderScreen> {};
+
+TEST_P(TerminalRunUnderScreen, ShowsNoRequestAsText) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+    TmuxSession session(80, 25);
+    const std::string name = "vantrelo-test-" + std::to_string(::getpid()) + "-" + GetParam().name;
+    session.startProgram(clearScreen, "", "screen -S " + name + " " + GetParam().options);
+    const PaneView first = session.waitFor([](const PaneView& v) { return v.row(2) == "a?" && v.cursorShown; });
+    EXPECT_EQ(first.row(1), "Calculate a^(b,c) to polar and rectangular coordinates") << first.describe();
+    ASSERT_EQ(first.row(2), "a?") << first.describe();
+    session.sendKeys({"2", "Enter", "3", "Enter", "0", "Enter"});
+    const PaneView answer = session.waitFor([](const PaneView& v) { return v.row(11) == "PRESS ANY KEY TO CONTINUE"; });
+    EXPECT_EQ(answer.row(1), "Calculate a^(b,c) to polar and rectangular coordinates") << answer.describe();
+    EXPECT_EQ(answer.row(5), "a= 2  b= 3  c= 0") << answer.describe();
+    EXPECT_EQ(session.endWithKey("x", false), 0) << session.view().describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalRunUnderScreen,
+                         ::testing::Values(UnderScreen{"TermScreen", ""}, UnderScreen{"TermXterm", "-T xterm-256color"}),
+                         [](const ::testing::TestParamInfo<UnderScreen>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrelo

@@ -145,13 +145,13 @@ std::string TmuxSession::tmux(const std::vector<std::string>& arguments) const {
     return output;
 }
 
-void TmuxSession::startProgram(const std::string& setup, const std::string& arguments) {
+void TmuxSession::startProgram(const std::string& setup, const std::string& arguments, const std::string& launcher) {
     const std::string d = directory_ + "/";
     std::ofstream script(d + "run.sh");
     // The program is exec'd by a shell that writes its process id first.
     script << "stty -g > " << quoted(d + "before") << "\n"
            << setup << "\n"
-           << "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << quoted(d + "pid") << " " << quoted(program) << " " << arguments << "\n"
+           << "sh -c 'echo $$ > \"$0\"; exec \"$@\"' " << quoted(d + "pid") << " " << launcher << " " << quoted(program) << " " << arguments << "\n"
            << "status=$?\n"
            << "stty -g > " << quoted(d + "after") << "\n"
            << "echo $status > " << quoted(d + "status.part") << "\n"

@@ -46,7 +46,9 @@ public:
     // Has the shell run `setup` (shell commands, e.g. clearing the screen),
     // then the program with `arguments` (shell words); `stty -g` is saved just
     // before `setup` and just after the program, and then its exit status.
-    void startProgram(const std::string& setup, const std::string& arguments = "");
+    // `launcher` (shell words), where given, runs the program: e.g. a
+    // multiplexer that runs it inside its own window.
+    void startProgram(const std::string& setup, const std::string& arguments = "", const std::string& launcher = "");
 
     // Key names as send-keys takes them (Enter, C-c, Left, …); an argument
     // that is no key name is sent as its characters.
