@@ -49,6 +49,9 @@ bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
     }
     const char* term = std::getenv("TERM");
     linuxConsole_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    multiplexer_ = std::getenv("STY") != nullptr ||
+                   (term != nullptr && (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0 ||
+                                        std::strncmp(term, "dvtm", 4) == 0));
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     return true;
@@ -346,13 +349,21 @@ ConsoleGeometry Terminal::measure() {
     geometry.cursorColumn = 1;
     if (input_ < 0) return geometry;
 
-    // Ask for the cursor position; at start also for the cursor shape.
-    // Terminals answer in order: the shape (where asked and understood) comes
-    // before the position. Bytes around the replies are keys typed ahead;
-    // they stay keys.
+    // Ask for the cursor position; at start also for the cursor shape and
+    // the key modes. Terminals answer in order: the shape (where asked and
+    // understood) comes before the position. Bytes around the replies are
+    // keys typed ahead; they stay keys.
+    // Only what the terminal takes is sent. The shape (DECRQSS) and mode
+    // (DECRQM) requests go neither to the Linux console nor to a multiplexer
+    // (TERM screen…, tmux… or dvtm…, or STY set, GNU screen's own variable,
+    // which holds where TERM was set otherwise): GNU screen, tmux and dvtm
+    // answer neither request, and of the shape request GNU screen writes the
+    // body to its own terminal as text and dvtm shows it in its window. Each
+    // answers the position request, and mosh (which keeps the TERM of its
+    // client) takes all three without a word.
     const bool atStart = !shapeAsked_;
     std::string request;
-    if (atStart && !linuxConsole_) {
+    if (atStart && !linuxConsole_ && !multiplexer_) {
         request += escape::askCursorShape;
         if (keysFromTerminal_) request += escape::askKeyModes;
     }

@@ -81,6 +81,7 @@ private:
     bool keysFromTerminal_ = false;
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
+    bool multiplexer_ = false;  // GNU screen, tmux or dvtm: no shape or mode request
     bool utf8_ = false;
     bool shapeAsked_ = false;
     bool pasteWasOn_ = false;
