@@ -436,8 +436,8 @@ TEST(KeyDecoder, BracketedPaste) {
     };
     const Row rows[] = {
         {"a number and a line end", {"\033[200~12\r3\033[201~x"}, {begin, ch('1'), ch('2'), ch(13), ch('3'), end, ch('x')}, utf8},
-        {"controls are characters", {"\033[200~\t\x01\x03\x7f\x08\0\033[201~"},
-         {begin, ch(9), ch(1), ch(3), ch(0x7F), ch(8), ch(0), end}, utf8},
+        {"controls are characters", {"\033[200~\t\x01\x7f\x08\0\033[201~"},
+         {begin, ch(9), ch(1), ch(0x7F), ch(8), ch(0), end}, utf8},
         {"no key is decoded inside", {"\033[200~\033[A\033OP\033[201~"},
          {begin, escKey, ch('['), ch('A'), escKey, ch('O'), ch('P'), end}, utf8},
         {"an end marker that is none", {"\033[200~\033[201x\033[200~\033[201~"},
@@ -449,7 +449,12 @@ TEST(KeyDecoder, BracketedPaste) {
         {"the end marker broken off by the timeout", {"\033[200~a\033[20", pause(300), "1~b"},
          {begin, ch('a'), escKey, ch('['), ch('2'), ch('0'), ch('1'), ch('~'), ch('b'), end}, utf8},
         {"cut by the end of the input", {"\033[200~ab"}, {begin, ch('a'), ch('b'), end}, utf8},
-        {"the break key inside", {"\033[200~a", breakSignal(), "b\033[201~"}, {begin, ch('a'), breakKey, ch('b'), end}, utf8},
+        // A paste that stops arriving ends: at the break key, at Ctrl+C (which
+        // no terminal pastes), or after two seconds without a byte.
+        {"the break key ends it", {"\033[200~a", breakSignal(), "b"}, {begin, ch('a'), end, breakKey, ch('b')}, utf8},
+        {"Ctrl+C ends it", {"\033[200~a\x03" "b"}, {begin, ch('a'), end, ch(3), ch('b')}, utf8},
+        {"two seconds of silence end it", {"\033[200~a", pause(2000), "b"}, {begin, ch('a'), end, ch('b')}, utf8},
+        {"a shorter silence does not", {"\033[200~a", pause(1990), "b\033[201~"}, {begin, ch('a'), ch('b'), end}, utf8},
         {"two pastes", {"\033[200~a\033[201~\033[200~b\033[201~"}, {begin, ch('a'), end, begin, ch('b'), end}, utf8},
         {"Alt + the paste's start is none", {"\033\033[200~x"}, {ch('x')}, utf8},
     };

@@ -4,7 +4,9 @@
 // cursor shape the terminal reports at start, put back at the end.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/pty_driver.h"
@@ -132,6 +134,48 @@ TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
         EXPECT_EQ(support::shownText(run.output()).find("$r"), std::string::npos) << c.name;
     }
 }
+
+// A bracketed paste whose end marker never comes (the terminal or the link
+// gave out half way): the paste ends after two seconds without a byte, or at
+// Ctrl+C, and the keyboard is the user's again. What came of the paste is
+// the line's; Ctrl+C breaks the dialogue off as it does outside a paste.
+struct CutPaste {
+    const char* name;
+    std::string keys;       // the paste cut off, and what is typed after it
+    std::string shown;      // once the paste has ended
+    std::string thenKeys;   // typed once that is shown
+    std::string thenShown;
+};
+
+void PrintTo(const CutPaste& paste, std::ostream* out) { *out << paste.name; }
+
+class PasteThatNeverEnds : public ::testing::TestWithParam<CutPaste> {};
+
+TEST_P(PasteThatNeverEnds, GivesTheKeyboardBack) {
+    const CutPaste& paste = GetParam();
+    PtyDriver run(PtyOptions{});
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; }));
+    const std::size_t mark = run.output().size();
+    ASSERT_TRUE(run.type(paste.keys));
+    const auto showsAfterMark = [&](const std::string& text) {
+        return [&, text](const std::string& o) {
+            return testing::shownText(std::string_view(o).substr(mark)).find(text) != std::string::npos;
+        };
+    };
+    EXPECT_TRUE(run.waitFor(showsAfterMark(paste.shown), 4000ms)) << testing::shownText(run.output().substr(mark));
+    ASSERT_TRUE(run.type(paste.thenKeys));
+    EXPECT_TRUE(run.waitFor(showsAfterMark(paste.thenShown), 4000ms)) << testing::shownText(run.output().substr(mark));
+    ASSERT_TRUE(run.type("x"));
+    const std::optional<ProgramEnd> end = run.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->killed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PasteThatNeverEnds,
+    ::testing::Values(CutPaste{"AfterTheSilence", "\x1b[200~12", "12", "\r3\r0\r", "a= 12  b= 3  c= 0"},
+                      CutPaste{"AtCtrlC", "\x1b[200~12\x03", "PRESS ANY KEY", "", "PRESS ANY KEY"}),
+    [](const ::testing::TestParamInfo<CutPaste>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrelo
