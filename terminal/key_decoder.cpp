@@ -67,6 +67,15 @@
 // its code; nothing else is decoded as a key. Then pasteEnd, which the end of
 // the input gives as well. Each byte becomes its event as it comes, so a paste
 // of any length takes no memory here.
+// A paste whose end marker never comes (the terminal or the link gave out
+// half way) ends all the same, with pasteEnd: at the break key (then given
+// after it); at Ctrl+C (0x03, then given as that character: no terminal
+// pastes it, xterm and VTE take the C0 controls but tab and the line ends out
+// of a paste, so it is the user's key); and after 2 seconds without a byte
+// (or the escape timeout, where ESCDELAY sets a longer one), while the
+// decoder waits for a key. The terminal writes a paste at once, as fast as
+// the program reads it: a gap inside it is the link's, and a link that is
+// silent for that long also breaks every key's sequence apart.
 #include "terminal/key_decoder.h"
 #include "terminal/key_decoder.h"
 
@@ -110,8 +119,14 @@ std::optional<KeyEvent> KeyDecoder::next(bool wait) {
             ready_.pop_front();
             return event;
         }
-        const int byte = readByte(wait ? -1 : 0);
-        if (byte == KeyByteSource::breakSignal) return KeyEvent::breakKey();
+        const bool fromSource = pending_.empty();  // not the timeout of a look-ahead, met again
+        const int byte = readByte(!wait ? 0 : pasting_ ? pasteSilenceMilliseconds() : -1);
+        if (byte == KeyByteSource::breakSignal) {
+            if (!pasting_) return KeyEvent::breakKey();
+            pasting_ = false;
+            ready_.push_back(KeyEvent::breakKey());
+            return KeyEvent::pasteEnd();
+        }
         if (byte == KeyByteSource::terminalChanged) return KeyEvent::terminalChanged();
         if (byte == KeyByteSource::endOfInput) {
             if (!pasting_) return std::nullopt;
@@ -119,6 +134,10 @@ std::optional<KeyEvent> KeyDecoder::next(bool wait) {
             return KeyEvent::pasteEnd();
         }
         if (byte == KeyByteSource::noByte) {
+            if (wait && pasting_ && fromSource) {
+                pasting_ = false;  // the rest of the paste is not coming
+                return KeyEvent::pasteEnd();
+            }
             if (wait) continue;  // a wake-up without a byte: go on waiting
             return std::nullopt;
         }
@@ -253,7 +272,16 @@ bool KeyDecoder::decodeKeyString(std::uint8_t first) {
     return true;
 }
 
+int KeyDecoder::pasteSilenceMilliseconds() const {
+    return std::max(DecoderSettings::pasteSilenceLimitMilliseconds, settings_.escapeTimeoutMilliseconds);
+}
+
 void KeyDecoder::decodePasted(std::uint8_t byte) {
+    if (byte == 0x03) {
+        pasting_ = false;
+        emit(KeyEvent::pasteEnd());
+        return emit(KeyEvent::character(byte));
+    }
     if (byte == esc || byte == csi8) {
         // The end marker, or else the bytes read for it given back as pasted.
         const std::string_view marker = byte == esc ? "[201~" : "201~";

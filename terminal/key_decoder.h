@@ -42,6 +42,9 @@ struct DecoderSettings {
     // 100 ms) delivers apart, short enough for a lone Esc to act at once.
     static constexpr int defaultEscapeTimeoutMilliseconds = 200;
     static constexpr int maxEscapeTimeoutMilliseconds = 10000;
+    // A paste without a byte for this long (or the escape timeout, if longer)
+    // has ended: key_decoder.cpp says why.
+    static constexpr int pasteSilenceLimitMilliseconds = 2000;
 };
 
 // The escape timeout that the ESCDELAY environment variable asks for (as
@@ -86,6 +89,7 @@ private:
     void decodeByte(std::uint8_t byte);
     bool decodeKeyString(std::uint8_t first);
     void decodePasted(std::uint8_t byte);
+    int pasteSilenceMilliseconds() const;
     void decodeEscape();
     void decodeCsi(bool escapePrefixed);
     void decodeSs3(bool escapePrefixed, bool eightBit = false);

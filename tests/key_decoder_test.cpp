@@ -428,6 +428,8 @@ TEST(KeyDecoder, EightBitControlsInEveryLocale) {
 TEST(KeyDecoder, BracketedPaste) {
     const KeyEvent begin = KeyEvent::pasteBegin(), end = KeyEvent::pasteEnd();
     const DecoderSettings utf8 = utf8Locale(), eightBit = eightBitLocale();
+    DecoderSettings slowLink = utf8;
+    slowLink.escapeTimeoutMilliseconds = 2500;
     struct Row {
         const char* what;
         std::vector<Step> script;
@@ -453,8 +455,9 @@ TEST(KeyDecoder, BracketedPaste) {
         // no terminal pastes), or after two seconds without a byte.
         {"the break key ends it", {"\033[200~a", breakSignal(), "b"}, {begin, ch('a'), end, breakKey, ch('b')}, utf8},
         {"Ctrl+C ends it", {"\033[200~a\x03" "b"}, {begin, ch('a'), end, ch(3), ch('b')}, utf8},
-        {"two seconds of silence end it", {"\033[200~a", pause(2000), "b"}, {begin, ch('a'), end, ch('b')}, utf8},
-        {"a shorter silence does not", {"\033[200~a", pause(1990), "b\033[201~"}, {begin, ch('a'), ch('b'), end}, utf8},
+        {"more than two seconds of silence end it", {"\033[200~a", pause(2001), "b"}, {begin, ch('a'), end, ch('b')}, utf8},
+        {"two seconds do not", {"\033[200~a", pause(2000), "b\033[201~"}, {begin, ch('a'), ch('b'), end}, utf8},
+        {"nor a longer escape timeout", {"\033[200~a", pause(2001), "b\033[201~"}, {begin, ch('a'), ch('b'), end}, slowLink},
         {"two pastes", {"\033[200~a\033[201~\033[200~b\033[201~"}, {begin, ch('a'), end, begin, ch('b'), end}, utf8},
         {"Alt + the paste's start is none", {"\033\033[200~x"}, {ch('x')}, utf8},
     };

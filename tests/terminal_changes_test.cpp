@@ -145,6 +145,7 @@ struct CutPaste {
     std::string shown;      // once the paste has ended
     std::string thenKeys;   // typed once that is shown
     std::string thenShown;
+    int status;
 };
 
 void PrintTo(const CutPaste& paste, std::ostream* out) { *out << paste.name; }
@@ -165,16 +166,20 @@ TEST_P(PasteThatNeverEnds, GivesTheKeyboardBack) {
     EXPECT_TRUE(run.waitFor(showsAfterMark(paste.shown), 4000ms)) << testing::shownText(run.output().substr(mark));
     ASSERT_TRUE(run.type(paste.thenKeys));
     EXPECT_TRUE(run.waitFor(showsAfterMark(paste.thenShown), 4000ms)) << testing::shownText(run.output().substr(mark));
-    ASSERT_TRUE(run.type("x"));
-    const std::optional<ProgramEnd> end = run.waitForEnd();
-    ASSERT_TRUE(end);
-    EXPECT_FALSE(end->killed);
+    // The end after the break discards the keys of its short pause: a key
+    // until it ends.
+    std::optional<ProgramEnd> end;
+    for (int tries = 0; tries < 10 && !end; ++tries) {
+        ASSERT_TRUE(run.type("x"));
+        end = run.waitForEnd(500ms);
+    }
+    EXPECT_EQ(end, ProgramEnd::exited(paste.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, PasteThatNeverEnds,
-    ::testing::Values(CutPaste{"AfterTheSilence", "\x1b[200~12", "12", "\r3\r0\r", "a= 12  b= 3  c= 0"},
-                      CutPaste{"AtCtrlC", "\x1b[200~12\x03", "PRESS ANY KEY", "", "PRESS ANY KEY"}),
+    ::testing::Values(CutPaste{"AfterTheSilence", "\x1b[200~12", "12", "\r3\r0\r", "a= 12  b= 3  c= 0", 0},
+                      CutPaste{"AtCtrlC", "\x1b[200~12\x03", "12*Break*", "", "Hit any key", 130}),
     [](const ::testing::TestParamInfo<CutPaste>& info) { return std::string(info.param.name); });
 
 }  // namespace
