@@ -105,21 +105,31 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
 }
 
 // The shape the terminal reports when asked (DECRQSS) is the one the cursor
-// gets back at the end; without an answer, the terminal's default shape.
+// gets back at the end. Without an answer, the shape that the terminal's
+// entry resets the cursor to (Se: a steady block for xterm, the configured
+// default for alacritty); for rxvt-unicode, whose entry has none and whose
+// own default is a steady block (its ESC [ 0 SP q makes it blink), that
+// block; else the terminal's default, ESC [ 0 SP q.
 TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
     struct Case {
         const char* name;
+        const char* term;
         std::string reply;
         std::string shapeAtTheEnd;
     };
     const Case cases[] = {
-        {"a steady block reported", "\x1bP1$r2 q\x1b\\\x1b[1;1R", "2 "},
-        {"a steady underline reported in the 8-bit form", "\x90" "1$r4 q\x9c\x1b[1;1R", "4 "},
-        {"no answer to the shape", "\x1b[1;1R", "0 "},
-        {"the shape request not understood", "\x1bP0$r\x1b\\\x1b[1;1R", "0 "},
+        {"a steady block reported", "xterm", "\x1bP1$r2 q\x1b\\\x1b[1;1R", "2 "},
+        {"a steady underline reported in the 8-bit form", "xterm", "\x90" "1$r4 q\x9c\x1b[1;1R", "4 "},
+        {"the default reported", "xterm", "\x1bP1$r0 q\x1b\\\x1b[1;1R", "0 "},
+        {"no answer from xterm", "xterm", "\x1b[1;1R", "2 "},
+        {"the shape request not understood by xterm", "xterm", "\x1bP0$r\x1b\\\x1b[1;1R", "2 "},
+        {"no answer from alacritty", "alacritty", "\x1b[1;1R", "0 "},
+        {"no answer from rxvt-unicode", "rxvt-unicode-256color", "\x1b[1;1R", "2 "},
+        {"no answer from a VT100", "vt100", "\x1b[1;1R", "0 "},
     };
     for (const Case& c : cases) {
         PtyOptions options;
+        options.environment = {std::string("TERM=") + c.term, "LANG=C.UTF-8"};
         options.reply.bytes = c.reply;
         PtyDriver run(options);
         ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
