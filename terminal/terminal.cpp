@@ -3,6 +3,7 @@
 #include "terminal/escape_sequences.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_replies.h"
+#include "terminal/terminfo.h"
 #include "terminal/write_all.h"
 
 #include <cerrno>
@@ -310,6 +311,27 @@ void Terminal::settleLateReply() {
 
 namespace {
 
+// The shape the cursor gets back where the terminal did not report its own
+// (rxvt-unicode, the multiplexers, anything that does not answer DECRQSS),
+// as ESC [ n SP q takes it: the one the terminal's entry resets it to (Se,
+// where that is such a sequence: 2, the steady block, for xterm and tmux;
+// 0 for alacritty); for rxvt-unicode, whose entry has no Se, its own default,
+// the steady block (it takes 0 for a blinking block, so that its steady
+// cursor would blink after the program, and with its cursorBlink resource on
+// there is no telling that it was); else -1, the terminal's default (0).
+int shapeNotReported() {
+    if (const std::optional<TerminfoEntry> entry = terminfoOfTerminal(); entry && entry->cursorShapeReset) {
+        const std::string& reset = *entry->cursorShapeReset;
+        if (reset.size() == 5 && reset.compare(0, 2, "\x1b[") == 0 && reset[2] >= '0' && reset[2] <= '6' &&
+            reset.compare(3, 2, " q") == 0) {
+            return reset[2] - '0';
+        }
+    }
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::strncmp(term, "rxvt", 4) == 0) return 2;
+    return -1;
+}
+
 // A positive number from the environment (LINES, COLUMNS); 0 where unset or
 // not a number.
 int sideFromEnvironment(const char* name) {
@@ -396,10 +418,9 @@ ConsoleGeometry Terminal::measure() {
         geometry.columns = std::max(geometry.columns, geometry.cursorColumn);
     }
     if (atStart) {
-        if (const auto shape = findShapeReply(received)) {
-            terminalGuard::noteCursorShapeAsFound(shape->shape);
-            received.erase(shape->start, shape->end - shape->start);
-        }
+        const auto shape = findShapeReply(received);
+        if (shape) received.erase(shape->start, shape->end - shape->start);
+        terminalGuard::noteCursorShapeAsFound(shape && shape->shape >= 0 ? shape->shape : shapeNotReported());
         pasteWasOn_ = takeModeReply(received, "2004");
         altEscapeWasOn_ = takeModeReply(received, "1036");
     }

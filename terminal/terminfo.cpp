@@ -165,8 +165,9 @@ bool parseExtended(Reader& reader, int numberSize, TerminfoEntry& entry) {
         std::optional<std::string_view> name;
         if (!stringAt(nameTable, wordAt(valueOffsets, values.size() + i), name) || !name) return false;
         const std::size_t stringIndex = i - static_cast<std::size_t>(booleans + numbers);
-        if (i >= static_cast<std::size_t>(booleans + numbers) && values[stringIndex] && isKeyName(*name)) {
-            entry.keys.emplace_back(std::string(*name), std::string(*values[stringIndex]));
+        if (i >= static_cast<std::size_t>(booleans + numbers) && values[stringIndex]) {
+            if (isKeyName(*name)) entry.keys.emplace_back(std::string(*name), std::string(*values[stringIndex]));
+            if (*name == "Se") entry.cursorShapeReset = std::string(*values[stringIndex]);
         }
     }
     return true;

@@ -30,6 +30,9 @@ struct TerminfoEntry {
     // string capability whose name begins with "k". The bytes are as
     // compiled: a NUL of the key's bytes is stored as 0x80.
     std::vector<std::pair<std::string, std::string>> keys;
+    // The extended capability Se, which resets the cursor's shape to the
+    // terminal's own; none where the entry has none.
+    std::optional<std::string> cursorShapeReset;
 
     // The bytes of the key capability `name`, or none.
     std::optional<std::string_view> key(std::string_view name) const;
