@@ -18,6 +18,7 @@ from emulators import Emulator
 from key_scenarios import SCENARIOS, Scenario
 from key_bytes import key_bytes
 from scenario_run import EmulatorDidNotStart, Outcome, run_scenario, shown
+from terminal_checks import CHECKS
 from x_display import XDisplay, XDisplayError
 
 # Variables of the calling terminal or session that must not reach the
@@ -52,13 +53,13 @@ def run_emulator(emulator: Emulator, scenarios: List[Scenario], program: str, wo
     tally = Tally(emulator.name)
     started = time.monotonic()
 
-    def record(scenario: Scenario, outcome: Outcome) -> None:
+    def record(name: str, outcome: Outcome) -> None:
         if outcome.passed:
             tally.passed += 1
-            tally.lines.append(f"PASS {emulator.name} {scenario.name}" + (f" ({outcome.detail})" if outcome.detail else ""))
+            tally.lines.append(f"PASS {emulator.name} {name}" + (f" ({outcome.detail})" if outcome.detail else ""))
         else:
             tally.failed += 1
-            tally.lines.append(f"FAIL {emulator.name} {scenario.name}: {outcome.detail}")
+            tally.lines.append(f"FAIL {emulator.name} {name}: {outcome.detail}")
             tally.failures.append(tally.lines[-1])
 
     if shutil.which(emulator.program) is None:
@@ -71,7 +72,7 @@ def run_emulator(emulator: Emulator, scenarios: List[Scenario], program: str, wo
         display = XDisplay(os.path.join(directory, "xvfb.log"))
     except XDisplayError as error:
         for scenario in scenarios:
-            record(scenario, Outcome(False, str(error)))
+            record(scenario.name, Outcome(False, str(error)))
         return tally
     try:
         environment = environment_for(emulator, display, os.path.join(directory, "home"))
@@ -87,7 +88,14 @@ def run_emulator(emulator: Emulator, scenarios: List[Scenario], program: str, wo
                 outcome = Outcome(False, f"the emulator did not start ({error})")
             except Exception as error:  # a fault of the run itself, e.g. a tool that hung
                 outcome = Outcome(False, f"the run broke off: {type(error).__name__}: {error}")
-            record(scenario, outcome)
+            record(scenario.name, outcome)
+        if not tally.skipped:
+            for name, check in CHECKS.get(emulator.name, []):
+                try:
+                    outcome = check(display, emulator, program, os.path.join(directory, "checks", name), environment)
+                except Exception as error:
+                    outcome = Outcome(False, f"the check broke off: {type(error).__name__}: {error}")
+                record(name, outcome)
     finally:
         display.close()
         tally.seconds = time.monotonic() - started
