@@ -53,8 +53,8 @@ constexpr std::string_view cursorShape(CursorShape shape, bool linuxConsole) {
 }
 constexpr std::string_view defaultCursorShape(bool linuxConsole) { return linuxConsole ? "\x1b[?0c" : "\x1b[0 q"; }
 
-// The shape the terminal reported at start (0 to 9), or its default shape
-// where it gave none (`found` negative).
+// The shape the terminal reported at start, or was taken to have (0 to 9),
+// or its default shape where none is known (`found` negative).
 class ShapeAsFound {
 public:
     ShapeAsFound(int found, bool linuxConsole) {

@@ -10,8 +10,9 @@
 //
 //   the scrolling region reset, where one is set;
 //   the cursor moved to its place for the shell (see below);
-//   the cursor's shape as the terminal reported it at start (its default
-//   where it did not say), where the program showed the cursor;
+//   the cursor's shape as the terminal reported it at start (where it did
+//   not say, the shape its entry or its kind gives: terminal.cpp), where
+//   the program showed the cursor;
 //   the cursor shown;
 //   bracketed paste and Alt as an ESC prefix off, each unless the terminal
 //   had it on already;
@@ -71,7 +72,8 @@ void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, con
 void noteRegionSet(int bottomRow);
 void noteCursorShown(CursorShape shape);
 void noteCursorHidden();
-// The shape the terminal reported at start, put back instead of its default.
+// The shape the terminal reported at start (or, where it did not, the one
+// it is taken to have), put back instead of its default.
 void noteCursorShapeAsFound(int shape);
 // Bracketed paste and Alt as ESC prefix are on; which of them to turn off again.
 void noteKeyModes(bool putBackPaste, bool putBackAltEscape);
