@@ -165,17 +165,17 @@ class PasteThatNeverEnds : public ::testing::TestWithParam<CutPaste> {};
 TEST_P(PasteThatNeverEnds, GivesTheKeyboardBack) {
     const CutPaste& paste = GetParam();
     PtyDriver run(PtyOptions{});
-    ASSERT_TRUE(run.waitFor([](const std::string& o) { return testing::shownText(o).find("a? ") != std::string::npos; }));
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return support::shownText(o).find("a? ") != std::string::npos; }));
     const std::size_t mark = run.output().size();
     ASSERT_TRUE(run.type(paste.keys));
     const auto showsAfterMark = [&](const std::string& text) {
         return [&, text](const std::string& o) {
-            return testing::shownText(std::string_view(o).substr(mark)).find(text) != std::string::npos;
+            return support::shownText(std::string_view(o).substr(mark)).find(text) != std::string::npos;
         };
     };
-    EXPECT_TRUE(run.waitFor(showsAfterMark(paste.shown), 4000ms)) << testing::shownText(run.output().substr(mark));
+    EXPECT_TRUE(run.waitFor(showsAfterMark(paste.shown), 4000ms)) << support::shownText(run.output().substr(mark));
     ASSERT_TRUE(run.type(paste.thenKeys));
-    EXPECT_TRUE(run.waitFor(showsAfterMark(paste.thenShown), 4000ms)) << testing::shownText(run.output().substr(mark));
+    EXPECT_TRUE(run.waitFor(showsAfterMark(paste.thenShown), 4000ms)) << support::shownText(run.output().substr(mark));
     // The end after the break discards the keys of its short pause: a key
     // until it ends.
     std::optional<ProgramEnd> end;

@@ -182,7 +182,7 @@ TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
     options.corner = GetParam().corner;
     options.reply = PositionReply::at(46, 1);
     PtyDriver run(options);
-    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << testing::shownText(run.output());
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << support::shownText(run.output());
     ASSERT_TRUE(run.type("2\r3\r0\r"));
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
     ASSERT_TRUE(run.type("x"));
@@ -198,7 +198,7 @@ TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
 
     std::vector<int> firstMove;
     std::vector<std::vector<int>> regions;
-    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+    for (const ControlSequence& sequence : support::controlSequences(output)) {
         if (sequence.final == 'H' && firstMove.empty()) firstMove = sequence.numbers();
         if (sequence.final == 'r' && !sequence.parameters.empty()) regions.push_back(sequence.numbers());
     }
