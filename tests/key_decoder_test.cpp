@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/code_page_437.h"
 #include "tests/support/key_script.h"
 
 namespace vantrelo {
@@ -81,6 +82,8 @@ std::vector<KeyRow> terminalKeyRows() {
         {"xterm-8bit kLFT5", "\x9b" "1;5D", ext(scan::ctrlLeft)},
         {"xterm-8bit Ctrl+PgDn", "\x9b" "6;5~", ext(scan::ctrlPageDown)},
         {"8-bit Linux console F1", "\x9b[A", ext(scan::f1)},
+        // The longest sequence taken: 32 bytes with its ESC.
+        {"Del with 28 leading zeros", "\033[" + std::string(28, '0') + "3~", ext(scan::del)},
     };
 
     // F1 … F12 in each terminal's form, plain and with Shift, Ctrl or Alt.
@@ -176,6 +179,7 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033[" + std::string(1000, ';') + "A",            // of parameters
         "\033O" + std::string(1000, '5') + "P",
         "\033[" + std::string(40, '0') + "2~",             // Ins, but longer than any terminal sends
+        "\033[" + std::string(29, '0') + "3~",             // Del in 33 bytes, one more than taken
     };
     for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll(thenX({bytes})), thenX(Keys{})) << visible(bytes);
 }
@@ -316,6 +320,25 @@ TEST(KeyDecoder, Utf8Characters) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(decodeAll(thenX(row.script), settings), thenX(row.keys)) << visible(row.script.front().bytes);
+    }
+
+    // With the program's own code page: characters at the edges of the
+    // ranges of their bytes, and forms that are no character.
+    DecoderSettings codePage;
+    codePage.fromUnicode = codePage437FromUnicode;
+    const Row edges[] = {
+        {{"\xc3\xbf"}, {ch(0x98)}},                  // ÿ
+        {{"\xc3\x7f"}, {ch(8)}},                     // no character: the lead is dropped, DEL (Backspace) stays
+        {{"\xe2\x81\xbf"}, {ch(0xFC)}},             // ⁿ, its last byte the highest continuation
+        {{"\xe2\x89\xa4"}, {ch(0xF3)}},             // ≤
+        {{"\xe3\x89\xa4"}, {}},                     // U+3264, not in the code page
+        {{"\xf0\x82\x89\xa4"}, {}},                // ≤ in an overlong form of four bytes
+        {{"\xe0\x9f\xbf"}, {}},                     // overlong: U+07FF in three bytes
+        {{"\xe0\xa0\x80"}, {}},                     // U+0800, the first of three bytes: no code
+        {{"\xf4\x8f\xbf\xbf"}, {}},                // U+10FFFF, the last: no code
+    };
+    for (const Row& row : edges) {
+        EXPECT_EQ(decodeAll(thenX(row.script), codePage), thenX(row.keys)) << visible(row.script.front().bytes);
     }
 }
 
@@ -545,6 +568,9 @@ TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
                                              {"\xc3\xa9", ext(scan::up)}, {"\xff\xa1", ext(scan::up)}});
     DecoderSettings pcLikeEightBit = pcLike;
     pcLikeEightBit.utf8 = false;
+    // ti928-8's End: led by 0x9F, the last of the C1 bytes.
+    DecoderSettings eightBitEnd = withKeys({{"\2371\234", ext(scan::end)}});
+    eightBitEnd.utf8 = false;
     struct Row {
         const char* what;
         const DecoderSettings& settings;
@@ -582,6 +608,8 @@ TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
         {"nor a UTF-8 lead byte", pcLike, {"\xc3\xa9"}, {ch(0x82)}},
         {"a byte that begins no UTF-8 character", pcLike, {"\xff\xa1"}, {ext(scan::up)}},
         {"in an 8-bit locale a character", pcLikeEightBit, {"\xff\xa1"}, {ch(0xFF), ch(0xA1)}},
+        {"a string led by the last C1 byte", eightBitEnd, {"1\2371\234"}, {ch('1'), ext(scan::end)}},
+        {"the first byte after the C1 range is a character", eightBitEnd, {"\240"}, {ch(0xA0)}},
     };
     for (const Row& row : rows) EXPECT_EQ(decodeAll(thenX(row.script), row.settings), thenX(row.keys)) << row.what;
 
