@@ -18,7 +18,8 @@
 //              offsets of the string values, then those of every name
 //              (booleans', numbers', strings', in that order); the table: the
 //              values, then the names, whose offsets count from the end of
-//              the values.
+//              the values. Nothing follows it: an entry with a byte after
+//              its end is refused.
 //
 // The standard capabilities are known by their place in the arrays; only the
 // places of the key strings matter here. They follow the order of the
@@ -295,6 +296,7 @@ std::optional<TerminfoEntry> parseTerminfo(std::string_view bytes) {
     if (reader.remaining() > 0) {
         if (!reader.alignToWord()) return std::nullopt;
         if (reader.remaining() > 0 && !parseExtended(reader, numberSize, entry)) return std::nullopt;
+        if (reader.remaining() > 0) return std::nullopt;  // a byte after the end
     }
     return entry;
 }

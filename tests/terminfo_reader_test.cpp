@@ -171,7 +171,24 @@ TEST(TerminfoReader, DamagedEntriesAreRefusedCleanly) {
     // The extended table's last NUL (the end of the last name) gone.
     damaged.push_back(good);
     damaged.back().back() = 'x';
-    for (const std::string& bytes : damaged) EXPECT_FALSE(parseExactCopy(bytes)) << "a damaged entry was taken";
+    // An extended string's offset at or past the end of the values, or of
+    // the whole table; a name's offset past the names.
+    const int extendedBooleans = wordAt(good, extended), extendedNumbers = wordAt(good, extended + 2),
+              extendedStrings = wordAt(good, extended + 4), extendedTableSize = wordAt(good, extended + 8);
+    std::size_t extendedOffsets = extended + 10 + static_cast<std::size_t>(extendedBooleans);
+    extendedOffsets += extendedOffsets % 2 + 2 * static_cast<std::size_t>(extendedNumbers);
+    const std::size_t extendedNames = extendedOffsets + 2 * static_cast<std::size_t>(extendedStrings);
+    ASSERT_GT(extendedStrings, 0);
+    for (const int value : {extendedTableSize, extendedTableSize + 1, 0x7FFF}) {
+        damaged.push_back(good);
+        setWord(damaged.back(), extendedOffsets + 2 * static_cast<std::size_t>(extendedStrings - 1), value);
+        damaged.push_back(good);
+        setWord(damaged.back(), extendedNames, value);
+    }
+    // A stray byte after the end, and a word.
+    damaged.push_back(good + "x");
+    damaged.push_back(good + std::string(2, '\0'));
+    for (std::size_t i = 0; i < damaged.size(); ++i) EXPECT_FALSE(parseExactCopy(damaged[i])) << "a damaged entry was taken: " << i << " of " << damaged.size();
 
     // Every byte changed in turn, and random damage: taken or refused, never
     // a read outside the bytes (the sanitized build checks).
