@@ -433,38 +433,59 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                          [](const ::testing::TestParamInfo<TypedAhead>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// The position reply in its 8-bit form, CSI as the byte 0x9B, is a reply:
-// the title goes on the row it names, and nothing of it is typed.
+// The position reply in the forms it comes in: with CSI as the byte 0x9B, and
+// one byte at a time, it is a reply: the title goes on the row it names, and
+// nothing of it is typed. A reply out of range is no reply (the cursor taken
+// to stand on the bottom row), and row 0 is the top row.
 
-class EightBitReply : public ::testing::TestWithParam<const char*> {};
+struct ReplyForm {
+    const char* name;
+    const char* locale;
+    PositionReply reply;
+    std::vector<int> titleAt;  // the cursor's last move before the title
+};
 
-TEST_P(EightBitReply, IsTakenAsTheCursorPosition) {
+void PrintTo(const ReplyForm& form, std::ostream* out) { *out << form.name; }
+
+class PositionReplyForm : public ::testing::TestWithParam<ReplyForm> {};
+
+PositionReply byteByByte(PositionReply reply) {
+    reply.byteByByte = true;
+    return reply;
+}
+
+TEST_P(PositionReplyForm, IsTakenAsTheCursorPosition) {
+    const ReplyForm& form = GetParam();
     PtyOptions options;
-    options.environment = {"TERM=xterm", std::string("LANG=") + GetParam()};
-    options.reply = PositionReply::eightBitAt(7, 1);
+    options.environment = {"TERM=xterm", std::string("LANG=") + form.locale};
+    options.reply = form.reply;
     PtyDriver run(options);
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
-    std::optional<std::vector<int>> firstMove;
+    std::optional<std::vector<int>> titleMove;
+    const std::size_t titleAt = run.output().find(title);
     for (const ControlSequence& sequence : support::controlSequences(run.output())) {
-        if (sequence.final == 'H') {
-            firstMove = sequence.numbers();
-            break;
-        }
+        if (sequence.at < titleAt && sequence.final == 'H') titleMove = sequence.numbers();
     }
-    ASSERT_TRUE(firstMove) << readable(run.output());
-    EXPECT_EQ(*firstMove, (std::vector<int>{7, 1})) << "the title's place: " << readable(run.output());
+    ASSERT_TRUE(titleMove) << readable(run.output());
+    EXPECT_EQ(*titleMove, form.titleAt) << "the title's place: " << readable(run.output());
     ASSERT_TRUE(run.type("2\r3\r0\r"));
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+    EXPECT_EQ(missingInOrder(run.output(), {"a? 2", "b? 3", "c? 0"}), "");
     EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
     ASSERT_TRUE(run.type("x"));
     EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
     EXPECT_EQ(readable(run.pendingInput()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, EightBitReply, ::testing::Values("C.UTF-8", "C"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).find("UTF") != std::string::npos ? "Utf8" : "C";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PositionReplyForm,
+    ::testing::Values(ReplyForm{"EightBitUtf8", "C.UTF-8", PositionReply::eightBitAt(7, 1), {7, 1}},
+                      ReplyForm{"EightBitC", "C", PositionReply::eightBitAt(7, 1), {7, 1}},
+                      ReplyForm{"OneByteAtATime", "C.UTF-8", byteByByte(PositionReply::at(7, 1)), {7, 1}},
+                      ReplyForm{"EightBitOneByteAtATime", "C", byteByByte(PositionReply::eightBitAt(7, 1)), {7, 1}},
+                      ReplyForm{"RowZero", "C.UTF-8", PositionReply::at(0, 1), {1, 1}},
+                      ReplyForm{"RowOutOfRange", "C.UTF-8", PositionReply{"\x1b[100000;9R"}, {24, 1}}),
+    [](const ::testing::TestParamInfo<ReplyForm>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The value of NO87 goes through the screen output like every other text: a

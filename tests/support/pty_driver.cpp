@@ -34,6 +34,8 @@ constexpr std::string_view positionRequest = "\x1b[6n";
 constexpr std::string_view cornerMove = "\x1b[999;999H";
 // How often a wait looks at the program: the resolution of endTime().
 constexpr Milliseconds pollRound{2};
+// Between the bytes of a reply sent one at a time.
+constexpr Milliseconds byteGap{4};
 
 Milliseconds leftUntil(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
@@ -236,7 +238,8 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
                 repliesDue_.push_back({Clock::now() + options_.reply.delay,
                                        reply("\x1b[", options_.corner->rows, options_.corner->columns)});
             } else if (options_.reply.bytes) {
-                repliesDue_.push_back({Clock::now() + options_.reply.delay, *options_.reply.bytes});
+                repliesDue_.push_back(
+                    {Clock::now() + options_.reply.delay, *options_.reply.bytes, options_.reply.byteByByte});
             }
         }
         scannedForRequests_ =
@@ -253,8 +256,17 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
     }
     // Replies that are due, in the order of their requests.
     while (!repliesDue_.empty() && repliesDue_.front().due <= Clock::now() && master_ >= 0) {
-        const std::string& bytes = repliesDue_.front().bytes;
-        if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) break;
+        DueReply& due = repliesDue_.front();
+        const std::string& bytes = due.bytes;
+        if (due.byteByByte) {
+            if (::write(master_, bytes.data() + due.written, 1) != 1) break;
+            if (++due.written < bytes.size()) {
+                due.due = Clock::now() + byteGap;
+                break;  // the next byte in a later round
+            }
+        } else if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            break;
+        }
         repliesDue_.erase(repliesDue_.begin());
     }
     reap();

@@ -31,6 +31,9 @@ using Milliseconds = std::chrono::milliseconds;
 struct PositionReply {
     std::optional<std::string> bytes;  // none: the request goes unanswered
     Milliseconds delay{0};             // after the request is seen
+    // Written one byte at a time, each in a read of its own (a few
+    // milliseconds apart), as a slow link delivers it.
+    bool byteByByte = false;
 
     // ESC [ row ; column R, or with CSI as the single byte 0x9B.
     static PositionReply at(int row, int column, Milliseconds delay = Milliseconds{0});
@@ -183,6 +186,8 @@ private:
     struct DueReply {
         std::chrono::steady_clock::time_point due;
         std::string bytes;
+        bool byteByByte = false;
+        std::size_t written = 0;  // of its bytes, when they go one at a time
     };
     std::vector<DueReply> repliesDue_;
     std::string feedChunk_;
