@@ -27,6 +27,8 @@ namespace {
 constexpr int positionReplyWaitMilliseconds = 1000;
 // How long each further byte of a late position reply is waited for.
 constexpr int lateReplyByteWaitMilliseconds = 50;
+// The longest late position reply taken as one: ESC [ and 14 bytes.
+constexpr int longestLateReply = 16;
 
 }  // namespace
 
@@ -253,13 +255,14 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
 // it is gone); otherwise the bytes read stay input.
 bool Terminal::dropLateReply(unsigned char first) {
     std::string candidate(1, static_cast<char>(first));
-    for (int length = 1; length < 16; ++length) {
+    for (int length = 1;; ++length) {
         if (const auto reply = findPositionReply(candidate); reply && reply->start == 0) {
             replyOutstanding_ = cornerReplyOutstanding_;  // the corner's answer comes after the position's
             cornerReplyOutstanding_ = false;
             pendingInput_.insert(0, candidate.substr(reply->end));
             return true;
         }
+        if (length == longestLateReply) break;
         const char last = candidate.back();
         if (length > 1 && !(last == '[' || last == ';' || (last >= '0' && last <= '9'))) break;
         int next;

@@ -246,6 +246,9 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
     EXPECT_EQ(readable(run.pendingInput()), "") << "left in the terminal's input queue";
     EXPECT_EQ(run.output().find("7;1R"), std::string::npos) << "the position reply echoed: " << readable(run.output());
+    if (way.act == Act::lateReply) {
+        EXPECT_EQ(run.output().find('\a'), std::string::npos) << "a bell: " << readable(run.output());
+    }
 }
 
 PtyOptions fromTheBottomRow() {
@@ -342,6 +345,26 @@ std::vector<WayOut> waysOut() {
         options.reply = PositionReply::at(7, 1, 1500ms);
         ways.push_back({input == Input::terminal ? "LateReplyWithKeysFromTheTerminal" : "LateReplyWithInputFromAPipe",
                         options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), 2000ms, answerOf1230});
+    }
+    // A late reply that is also a key's form (xterm's Shift+F3), one of the
+    // longest taken (16 bytes), and a reply that never comes.
+    // Taken as the reply, it is not awaited at the end.
+    struct Late {
+        const char* name;
+        PositionReply reply;
+        Milliseconds within;
+    };
+    const Late lateReplies[] = {
+        {"LateReplyInTheFormOfShiftF3", PositionReply{"\x1b[1;2R", 1500ms}, 500ms},
+        {"LateReplyOf16Bytes", PositionReply{"\x1b[000007;000001R", 1500ms}, 500ms},
+        {"LateReplyOf17Bytes", PositionReply{"\x1b[0000007;000001R", 1500ms}, 1500ms},
+        {"ReplyWithheld", PositionReply::withheld(), 1500ms},
+    };
+    for (const Late& late : lateReplies) {
+        PtyOptions options;
+        options.reply = late.reply;
+        ways.push_back(
+            {late.name, options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), late.within, answerOf1230});
     }
     return ways;
 }
