@@ -4,6 +4,7 @@
 // cursor shape the terminal reports at start, put back at the end.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -191,6 +192,64 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CutPaste{"AfterTheSilence", "\x1b[200~12", "12", "\r3\r0\r", "a= 12  b= 3  c= 0", 0},
                       CutPaste{"AtCtrlC", "\x1b[200~12\x03", "12*Break*", "", "Hit any key", 130}),
     [](const ::testing::TestParamInfo<CutPaste>& info) { return std::string(info.param.name); });
+
+// A stop and a continue (SIGTSTP does not stop the program here, which
+// leads a session of its own, so it is put back and taken over again at
+// once): each stop puts the terminal back from its first byte on, the
+// continue takes the cursor's shape up again as the line editor last showed
+// it, and the key modes are put back only where the program switched them
+// on: not on the Linux console, not where the terminal had bracketed paste
+// on already.
+TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
+    struct Case {
+        const char* name;
+        const char* term;
+        std::string reply;
+        std::string keys;    // typed at "a? " before the stops
+        int stops;
+        const char* shape;   // the last shape sent after the stops
+        int pasteOffs;       // ESC [ ? 2004 l in the whole run
+    };
+    const Case cases[] = {
+        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2},
+        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2},
+        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3},
+        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0},
+        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0},
+    };
+    for (const Case& c : cases) {
+        PtyOptions options;
+        options.environment = {std::string("TERM=") + c.term, "LANG=C.UTF-8"};
+        options.reply.bytes = c.reply;
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
+        ASSERT_TRUE(run.type(c.keys)) << c.name;
+        ASSERT_TRUE(run.waitFor([](const std::string& o) {
+            return testing::shownText(o).find("a? 12") != std::string::npos;
+        })) << c.name;
+        run.keepGoing(100ms);
+        for (int stop = 0; stop < c.stops; ++stop) {
+            const std::size_t mark = run.output().size();
+            run.sendSignal(SIGTSTP);
+            ASSERT_TRUE(run.waitFor([&](const std::string& o) { return o.size() > mark; })) << c.name;
+            run.keepGoing(200ms);
+            const std::string afterStop = run.output().substr(mark);
+            EXPECT_EQ(afterStop.front(), '\x1b') << c.name << ": the putting back begins with a stray byte";
+            EXPECT_NE(afterStop.find(std::string(c.shape) + "\x1b[?25h"), std::string::npos)
+                << c.name << ": the shape after the continue, in " << afterStop;
+        }
+        ASSERT_TRUE(run.type("\r3\r0\r")) << c.name;
+        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << c.name;
+        ASSERT_TRUE(run.type("x")) << c.name;
+        ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name;
+        const std::string& output = run.output();
+        int pasteOffs = 0;
+        for (std::size_t at = output.find("\x1b[?2004l"); at != std::string::npos; at = output.find("\x1b[?2004l", at + 1)) {
+            ++pasteOffs;
+        }
+        EXPECT_EQ(pasteOffs, c.pasteOffs) << c.name;
+    }
+}
 
 }  // namespace
 }  // namespace vantrelo
