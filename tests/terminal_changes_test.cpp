@@ -193,6 +193,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CutPaste{"AtCtrlC", "\x1b[200~12\x03", "12*Break*", "", "Hit any key", 130}),
     [](const ::testing::TestParamInfo<CutPaste>& info) { return std::string(info.param.name); });
 
+// A window resized at the closing key wait (the wait is woken, no key sent):
+// the program ends at the new size, with the region for its new bottom row
+// and the shell's prompt on a row inside it.
+TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
+    PtyOptions options;
+    options.reply = PositionReply::at(1, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    ASSERT_TRUE(run.type("2\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    run.keepGoing(100ms);
+    const std::size_t mark = run.output().size();
+    run.resize(60, 8, PositionReply::at(8, 1));
+    ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() == 2; }));
+    run.keepGoing(200ms);
+    ASSERT_TRUE(run.type("x"));
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    const std::vector<ControlSequence> regions = sequencesEndingIn(run.output(), mark, 'r');
+    ASSERT_FALSE(regions.empty());
+    EXPECT_EQ(regions.front().parameters, "1;7") << run.output().substr(mark);
+    const std::vector<ControlSequence> moves = sequencesEndingIn(run.output(), mark, 'H');
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().numbers(), (std::vector<int>{7, 1})) << "the shell's place: " << run.output().substr(mark);
+}
+
 // A stop and a continue (SIGTSTP does not stop the program here, which
 // leads a session of its own, so it is put back and taken over again at
 // once): each stop puts the terminal back from its first byte on, the
