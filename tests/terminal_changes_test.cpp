@@ -250,7 +250,7 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
         ASSERT_TRUE(run.type(c.keys)) << c.name;
         ASSERT_TRUE(run.waitFor([](const std::string& o) {
-            return testing::shownText(o).find("a? 12") != std::string::npos;
+            return support::shownText(o).find("a? 12") != std::string::npos;
         })) << c.name;
         run.keepGoing(100ms);
         for (int stop = 0; stop < c.stops; ++stop) {
