@@ -193,29 +193,66 @@ INSTANTIATE_TEST_SUITE_P(
                       CutPaste{"AtCtrlC", "\x1b[200~12\x03", "12*Break*", "", "Hit any key", 130}),
     [](const ::testing::TestParamInfo<CutPaste>& info) { return std::string(info.param.name); });
 
-// A window resized at the closing key wait (the wait is woken, no key sent):
-// the program ends at the new size, with the region for its new bottom row
-// and the shell's prompt on a row inside it.
+// A window resized at the closing key wait (the wait is woken, no key sent),
+// once or twice: the program ends at the new size, with the scrolling region
+// for its new bottom row (none for a window of one row) and the shell's
+// prompt on a row inside it. The window scrolls only when the cursor is
+// reported on the bottom row; the shape and the key modes are not asked
+// again.
 TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
-    PtyOptions options;
-    options.reply = PositionReply::at(1, 1);
-    PtyDriver run(options);
-    ASSERT_TRUE(run.waitForOutput("a? "));
-    ASSERT_TRUE(run.type("2\r3\r0\r"));
-    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
-    run.keepGoing(100ms);
-    const std::size_t mark = run.output().size();
-    run.resize(60, 8, PositionReply::at(8, 1));
-    ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() == 2; }));
-    run.keepGoing(200ms);
-    ASSERT_TRUE(run.type("x"));
-    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
-    const std::vector<ControlSequence> regions = sequencesEndingIn(run.output(), mark, 'r');
-    ASSERT_FALSE(regions.empty());
-    EXPECT_EQ(regions.front().parameters, "1;7") << run.output().substr(mark);
-    const std::vector<ControlSequence> moves = sequencesEndingIn(run.output(), mark, 'H');
-    ASSERT_FALSE(moves.empty());
-    EXPECT_EQ(moves.back().numbers(), (std::vector<int>{7, 1})) << "the shell's place: " << run.output().substr(mark);
+    struct Resize {
+        int columns;
+        int rows;
+        int cursorRow;  // as the terminal reports it after the resize
+    };
+    struct Case {
+        const char* name;
+        int startRow;
+        std::vector<Resize> resizes;
+        std::vector<std::string> regions;  // set after the first resize
+        int scrolls;
+        std::vector<int> shellPlace;       // the last cursor move
+    };
+    const Case cases[] = {
+        {"to 60 x 8, the cursor on the bottom row", 1, {{60, 8, 8}}, {"1;7", ""}, 1, {7, 1}},
+        {"twice, the cursor on the bottom row, then on row 3", 1, {{80, 20, 20}, {80, 21, 3}}, {"1;19", "1;20", ""}, 1, {3, 1}},
+        {"from 25 rows to 10", 25, {{80, 10, 10}}, {"1;9", ""}, 1, {9, 1}},
+        {"to 2 rows", 25, {{80, 2, 2}}, {""}, 0, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        PtyOptions options;
+        options.reply = PositionReply::at(c.startRow, 1);
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
+        ASSERT_TRUE(run.type("2\r3\r0\r")) << c.name;
+        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << c.name;
+        run.keepGoing(100ms);
+        const std::size_t mark = run.output().size();
+        for (std::size_t i = 0; i < c.resizes.size(); ++i) {
+            const Resize& resize = c.resizes[i];
+            run.resize(resize.columns, resize.rows, PositionReply::at(resize.cursorRow, 1));
+            ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() == static_cast<int>(i) + 2; }))
+                << c.name;
+            run.keepGoing(200ms);
+        }
+        ASSERT_TRUE(run.type("x")) << c.name;
+        ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name;
+        int scrolls = 0;
+        for (std::size_t at = run.output().find("\x1b" "D", mark); at != std::string::npos;
+             at = run.output().find("\x1b" "D", at + 1)) {
+            ++scrolls;
+        }
+        const std::string after = run.output().substr(mark);
+        std::vector<std::string> regions;
+        for (const ControlSequence& region : sequencesEndingIn(run.output(), mark, 'r')) regions.push_back(region.parameters);
+        EXPECT_EQ(regions, c.regions) << c.name << ": " << after;
+        EXPECT_EQ(scrolls, c.scrolls) << c.name << ": " << after;
+        const std::vector<ControlSequence> moves = sequencesEndingIn(run.output(), mark, 'H');
+        ASSERT_FALSE(moves.empty()) << c.name;
+        EXPECT_EQ(moves.back().numbers(), c.shellPlace) << c.name << ": the shell's place: " << after;
+        EXPECT_EQ(after.find("$q"), std::string::npos) << c.name << ": the shape asked again";
+        EXPECT_EQ(after.find("$p"), std::string::npos) << c.name << ": the key modes asked again";
+    }
 }
 
 // A stop and a continue (SIGTSTP does not stop the program here, which
