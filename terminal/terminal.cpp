@@ -84,13 +84,16 @@ void setSettings(int descriptor, const termios& settings) {
 }
 
 // Keys typed before the take-over were taken in by the cooked settings: a CR
-// became LF under ICRNL. They are given back the meaning they were typed with.
+// became LF under ICRNL, and an LF became CR under INLCR. They are given back
+// the meaning they were typed with. Under INLCR alone a CR may have been
+// either: it stays CR, the line end that Enter types.
 void undoCookedInput(std::string& bytes, const termios& cooked) {
+    const bool crToLf = (cooked.c_iflag & ICRNL) != 0, lfToCr = (cooked.c_iflag & INLCR) != 0;
     for (char& c : bytes) {
-        if (c == '\n' && (cooked.c_iflag & ICRNL) != 0) {
+        if (c == '\n' && crToLf) {
             c = '\r';
-        } else if (c == '\r' && (cooked.c_iflag & INLCR) != 0) {
-            c = '\n';
+        } else if (c == '\r' && lfToCr && crToLf) {
+            c = '\n';  // a typed CR became LF: this CR was typed as LF
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -366,6 +367,18 @@ std::vector<WayOut> waysOut() {
         ways.push_back(
             {late.name, options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), late.within, answerOf1230});
     }
+    {
+        // The terminal's VMIN and VTIME as found are not the raw ones.
+        PtyOptions options;
+        options.input = Input::pipe;
+        options.reply = PositionReply::withheld();
+        options.settings = [](termios& t) {
+            t.c_cc[VMIN] = 4;
+            t.c_cc[VTIME] = 3;
+        };
+        ways.push_back({"ReplyWithheldWithInputFromAPipe", options, Place::prompt, Act::lateReply, 0,
+                        ProgramEnd::exited(0), 1500ms, answerOf1230});
+    }
     return ways;
 }
 
@@ -423,6 +436,7 @@ TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
 struct TypedAhead {
     const char* name;
     bool beforeTheStart;  // else while the position reply is awaited
+    std::function<void(termios&)> settings = {};
 };
 
 void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
@@ -431,6 +445,7 @@ class KeysTypedAhead : public ::testing::TestWithParam<TypedAhead> {};
 
 TEST_P(KeysTypedAhead, KeepTheirMeaning) {
     PtyOptions options;
+    options.settings = GetParam().settings;
     if (GetParam().beforeTheStart) {
         options.typedBeforeStart = "2\r";
     } else {
@@ -452,7 +467,13 @@ TEST_P(KeysTypedAhead, KeepTheirMeaning) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                          ::testing::Values(TypedAhead{"BeforeTheProgramStarts", true},
-                                           TypedAhead{"BeforeThePositionReply", false}),
+                                           TypedAhead{"BeforeThePositionReply", false},
+                                           // stty inlcr -icrnl: the CR typed ahead stays CR
+                                           TypedAhead{"BeforeTheStartUnderInlcrWithoutIcrnl", true,
+                                                      [](termios& t) {
+                                                          t.c_iflag |= INLCR;
+                                                          t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+                                                      }}),
                          [](const ::testing::TestParamInfo<TypedAhead>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,12 @@ void PtyDriver::start() {
         ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     setNonBlocking(master_);
     setNonBlocking(screenMaster_);
+    if (options_.settings) {
+        termios changed{};
+        if (::tcgetattr(slave_, &changed) != 0) throw std::runtime_error("tcgetattr failed");
+        options_.settings(changed);
+        if (::tcsetattr(slave_, TCSANOW, &changed) != 0) throw std::runtime_error("tcsetattr failed");
+    }
     if (::tcgetattr(slave_, &before_) != 0) throw std::runtime_error("tcgetattr failed");
     statusFlagsBefore_ = ::fcntl(slave_, F_GETFL);
     if (!options_.typedBeforeStart.empty() && !writeAll(master_, options_.typedBeforeStart, defaultTimeout)) {

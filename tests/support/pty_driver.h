@@ -62,6 +62,8 @@ struct PtyOptions {
     // the pty (so a hang-up sends it SIGHUP and /dev/tty is the pty). False:
     // a new session without a controlling terminal, as `setsid` leaves it.
     bool controllingTerminal = true;
+    // Changes the pty's settings before the program starts (as stty would).
+    std::function<void(termios&)> settings = {};
     // Written to the master before the program starts: keys typed ahead,
     // taken in by the pty's cooked settings.
     std::string typedBeforeStart = {};
