@@ -67,6 +67,9 @@ TEST(KeysAtATerminal, TheTerminalsOwnKeyStrings) {
         {"cons25 Home, Ins", {"TERM=cons25", utf8}, {{"13\033[H\033[L2\r"}}, "a= 213  "},
         {"an unknown TERM: the grammar alone", {"TERM=no-such-terminal", utf8}, {{"12\033[D3\r"}}, "a= 13  "},
         {"Left as 8-bit CSI", {"TERM=xterm", utf8}, {{"12\x9b" "D3\r"}}, "a= 13  "},
+        // ti928-8's End is 0x9F 1 0x9C, led by the last C1 byte.
+        {"ti928-8 Home, End in the C locale", {"TERM=ti928-8", "LANG=C"}, {{"12\x9bH\2371\2343\r"}}, "a= 123  "},
+        {"1\u00e9: a letter after the digit", {"TERM=xterm", utf8}, {{"1\xc3\xa9\r"}}, "Redo from start"},
     };
     for (const Row& row : rows) EXPECT_EQ(firstNumber(row.environment, row.steps), row.shown) << row.what;
 }
@@ -125,6 +128,29 @@ TEST(KeysAtATerminal, ALongPasteIsCutAtTheLimitWithOneBeep) {
         << support::shownText(run.output());
     run.type("x");
     run.waitForEnd();
+}
+
+// In the C locale the screen sends only ASCII: the blank Backspace leaves at
+// the end of the line is a blank, not a '?'. A NUL (Ctrl+@, Ctrl+2) at the
+// closing key wait is a key and ends it.
+TEST(KeysAtATerminal, BackspaceInTheCLocaleAndANulAtTheKeyWait) {
+    PtyOptions options;
+    options.environment = {"TERM=xterm", "LANG=C"};
+    PtyDriver run(options);
+    const auto shown = [&] { return support::shownText(run.output()); };
+    ASSERT_TRUE(run.waitFor([&](const std::string&) { return shown().find("a? ") != std::string::npos; }));
+    const std::size_t mark = run.output().size();
+    ASSERT_TRUE(run.type("12\x7f"));
+    ASSERT_TRUE(run.waitFor([&](const std::string& o) { return o.find("\x1b[?25h", mark) != std::string::npos &&
+                                                              support::shownText(o.substr(mark)).find("12") != std::string::npos; }));
+    run.keepGoing(100ms);
+    EXPECT_EQ(support::shownText(run.output().substr(mark)).find('?'), std::string::npos) << support::shownText(run.output().substr(mark));
+    ASSERT_TRUE(run.type("\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    EXPECT_NE(shown().find("a= 1  b= 3  c= 0"), std::string::npos) << shown();
+    run.keepGoing(100ms);
+    ASSERT_TRUE(run.type(std::string(1, '\0')));
+    EXPECT_EQ(run.waitForEnd(1000ms), support::ProgramEnd::exited(0));
 }
 
 }  // namespace

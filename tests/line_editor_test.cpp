@@ -187,6 +187,7 @@ TEST(LineEditor, Pastes) {
         {"a line end inside does not accept", pasted("12\r3") + std::deque{enter}, "123", 0},
         {"controls inside are dropped", pasted("1\t2\x1b[D3\n") + std::deque{enter}, "12[D3", 0},
         {"typed after a paste", pasted("1.5") + typed("E3") + std::deque{enter}, "1.5E3", 0},
+        {"blanks are kept", pasted(" 1 2") + std::deque{enter}, " 1 2", 0},
         {"overwrite mode overwrites", typed("abcd") + std::deque{ext(scan::home)} + pasted("xy") + std::deque{enter}, "xycd", 0},
         {"insert mode inserts",
          typed("abcd") + std::deque{ext(scan::home), ext(scan::insert)} + pasted("xy") + std::deque{enter}, "xyabcd", 0},

@@ -79,6 +79,8 @@ TEST(ParseNumberItem, Refusals) {
         {"--5", R::refused, 0},
         {"1E5E3", R::refused, 0},
         {"1E.5", R::refused, 0},
+        {"1\x82", R::refused, 0},  // "1é": a letter from 0x80 up ends no number
+        {"\x82" "1", R::refused, 0},
         {"1E309", R::overflow, 0},
         {"1.7976931348623158E308", R::overflow, 0},
         {"1E40000", R::overflow, 0},
