@@ -105,6 +105,27 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
     }
 }
 
+// On a dumb terminal the output is a stream: an echo line of exactly the 80
+// columns fits its row, with no line end inside it.
+TEST(TerminalChanges, ADumbTerminalsEchoLineOfExactlyTheWidth) {
+    PtyOptions options;
+    options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+    options.reply = PositionReply::withheld();
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    const std::string value = "-1.234567890123456D-100\n";
+    for (const char* prompt : {"b? ", "c? ", "PRESS ANY KEY TO CONTINUE"}) {
+        ASSERT_TRUE(run.type(value));
+        ASSERT_TRUE(run.waitForOutput(prompt)) << prompt;
+    }
+    ASSERT_TRUE(run.type("\n"));
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    const std::string number = "-1.234567890123456D-100";
+    const std::string echo = "a=" + number + "  b=" + number + "  c=" + number + " ";
+    ASSERT_EQ(echo.size(), 80u);
+    EXPECT_NE(run.output().find("\n" + echo + "\r"), std::string::npos) << run.output();
+}
+
 // The shape the terminal reports when asked (DECRQSS) is the one the cursor
 // gets back at the end. Without an answer, the shape that the terminal's
 // entry resets the cursor to (Se: a steady block for xterm, the configured
