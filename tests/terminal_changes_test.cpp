@@ -33,40 +33,59 @@ std::vector<ControlSequence> sequencesEndingIn(const std::string& output, std::s
 
 // A window made smaller while b is typed: from then on every move and the
 // scrolling region keep to the new size, the region is set again for the new
-// bottom row, and the prompt and the line are shown again at the new width;
-// the line is kept, and accepted as typed.
+// bottom row, and the prompt and the line are shown again at the new width,
+// from column 1 of a row of their own (the row after the cursor's, when it
+// stands further right); the line is kept, and accepted as typed.
 TEST(TerminalChanges, AResizeTakesUpTheNewSize) {
-    PtyOptions options;
-    options.columns = 80;
-    options.rows = 24;
-    options.reply = PositionReply::at(3, 1);
-    PtyDriver run(options);
-    ASSERT_TRUE(run.waitForOutput("a? "));
-    ASSERT_TRUE(run.type("2\r"));
-    ASSERT_TRUE(run.waitForOutput("b? "));
-    ASSERT_TRUE(run.type("1.500000"));
-    ASSERT_TRUE(run.waitForOutput("1.50000"));
-    run.keepGoing(100ms);
-    const std::size_t mark = run.output().size();
-    run.resize(30, 10, PositionReply::at(10, 12));
-    ASSERT_TRUE(run.waitFor([&](const std::string& o) {
-        return support::shownText(o.substr(mark)).find("b? 1.500000") != std::string::npos;
-    })) << support::shownText(run.output().substr(mark));
-    ASSERT_TRUE(run.type("\r0\r"));
-    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE", mark)) << support::shownText(run.output().substr(mark));
-    ASSERT_TRUE(run.type("x"));
-    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    struct Case {
+        int columns;
+        int rows;
+        int cursorRow;
+        int cursorColumn;
+        std::vector<int> redrawAt;  // the first move after the resize; empty: not looked at
+    };
+    const Case cases[] = {{30, 10, 10, 12, {}}, {2, 10, 3, 2, {4, 1}}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+        PtyOptions options;
+        options.columns = 80;
+        options.rows = 24;
+        options.reply = PositionReply::at(3, 1);
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? "));
+        ASSERT_TRUE(run.type("2\r"));
+        ASSERT_TRUE(run.waitForOutput("b? "));
+        ASSERT_TRUE(run.type("1.500000"));
+        ASSERT_TRUE(run.waitForOutput("1.50000"));
+        run.keepGoing(100ms);
+        const std::size_t mark = run.output().size();
+        run.resize(c.columns, c.rows, PositionReply::at(c.cursorRow, c.cursorColumn));
+        ASSERT_TRUE(run.waitFor([&](const std::string& o) {
+            return support::shownText(o.substr(mark)).find("b? 1.500000") != std::string::npos;
+        })) << name << ": " << support::shownText(run.output().substr(mark));
+        ASSERT_TRUE(run.type("\r0\r"));
+        ASSERT_TRUE(run.waitFor([&](const std::string& o) {
+            return support::shownText(o.substr(mark)).find("PRESS ANY KEY TO CONTINUE") != std::string::npos;
+        })) << name << ": " << support::shownText(run.output().substr(mark));
+        ASSERT_TRUE(run.type("x"));
+        ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
 
-    const std::string& output = run.output();
-    EXPECT_NE(support::shownText(output.substr(mark)).find("a= 2  b= 1.5  c= 0"), std::string::npos);
-    for (const ControlSequence& move : sequencesEndingIn(output, mark, 'H')) {
-        const std::vector<int> n = move.numbers();
-        EXPECT_TRUE(n[0] >= 1 && n[0] <= 10 && n.size() > 1 && n[1] >= 1 && n[1] <= 30)
-            << "ESC[" << move.parameters << "H after the resize";
+        const std::string& output = run.output();
+        EXPECT_NE(support::shownText(output.substr(mark)).find("a= 2  b= 1.5  c= 0"), std::string::npos) << name;
+        const std::vector<ControlSequence> moves = sequencesEndingIn(output, mark, 'H');
+        for (const ControlSequence& move : moves) {
+            const std::vector<int> n = move.numbers();
+            EXPECT_TRUE(n[0] >= 1 && n[0] <= c.rows && n.size() > 1 && n[1] >= 1 && n[1] <= c.columns)
+                << name << ": ESC[" << move.parameters << "H after the resize";
+        }
+        if (!c.redrawAt.empty()) {
+            ASSERT_FALSE(moves.empty()) << name;
+            EXPECT_EQ(moves.front().numbers(), c.redrawAt) << name << ": " << output.substr(mark);
+        }
+        const std::vector<ControlSequence> regions = sequencesEndingIn(output, mark, 'r');
+        ASSERT_FALSE(regions.empty()) << name << ": the scrolling region was not set again";
+        EXPECT_EQ(regions.front().parameters, "1;9") << name;
     }
-    const std::vector<ControlSequence> regions = sequencesEndingIn(output, mark, 'r');
-    ASSERT_FALSE(regions.empty()) << "the scrolling region was not set again";
-    EXPECT_EQ(regions.front().parameters, "1;9");
 }
 
 // TERM=dumb: no escape sequence, no position request, the terminal's settings
