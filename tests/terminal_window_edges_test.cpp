@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 struct Step {
     std::string keys;
     std::string shownAfter;
+    int charactersWritten = -1;  // by the keys, blanks included; -1: not counted
 };
 
 struct Edge {
@@ -35,6 +36,7 @@ struct Edge {
     int cursorRow;  // where the position reply puts the cursor (column 1)
     std::vector<Step> steps;
     std::vector<std::string> shown;  // the whole output shows these, in order
+    int columnsUsed = 0;             // where the program takes fewer columns than the window has
 };
 
 const std::string title = "Calculate a^(b,c) to polar and rectangular coordinates";
@@ -114,10 +116,15 @@ TEST_P(WindowEdge, KeepsEveryMoveInsideTheWindow) {
         };
         EXPECT_TRUE(run.waitFor(showsIt, 3000ms))
             << "after the keys " << step.keys.substr(0, 20) << "…, not shown: \"" << step.shownAfter << "\"";
+        if (step.charactersWritten >= 0) {
+            run.keepGoing(100ms);
+            EXPECT_EQ(support::shownText(run.output().substr(mark)).size(), static_cast<std::size_t>(step.charactersWritten))
+                << "after the keys " << step.keys.substr(0, 20);
+        }
     }
     ASSERT_TRUE(run.type("x"));
     EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
-    EXPECT_EQ(outsideTheWindow(run.output(), edge.columns, edge.rows), "");
+    EXPECT_EQ(outsideTheWindow(run.output(), edge.columnsUsed != 0 ? edge.columnsUsed : edge.columns, edge.rows), "");
     EXPECT_EQ(missingInOrder(run.output(), edge.shown), "");
 }
 
@@ -237,6 +244,12 @@ std::vector<Edge> edges() {
          {{std::string(255, '1') + "\r0\r0\r", "PRESS ANY KEY TO CONTINUE"}},
          {"a? " + std::string(255, '1'), "b? 0", "c? 0", "a= 1.111111111111111D+254  b= 0  c= 0", "( 1 angle 0 )",
           "( 1 , 0 )", "PRESS ANY KEY TO CONTINUE"}},
+        // The widest window taken, with the key line (keys of 8 columns: the
+        // last one, 1250, at column 9993; the row drawn whole), and one column
+        // more, not taken.
+        {"Columns10000WithTheKeyLine", 10000, 25, 25, {{"\x14", "1249 1250", 10000}, {"2\r3\r0\r", "PRESS ANY KEY"}}, answerOf230},
+        {"Columns10001WithTheKeyLine", 10001, 25, 25, {{"\x14", "1249 1250", 10000}, {"2\r3\r0\r", "PRESS ANY KEY"}}, answerOf230,
+         10000},
     };
 }
 
