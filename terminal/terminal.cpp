@@ -93,7 +93,7 @@ void undoCookedInput(std::string& bytes, const termios& cooked) {
         if (c == '\n' && crToLf) {
             c = '\r';
         } else if (c == '\r' && lfToCr && crToLf) {
-            c = '\n';  // a typed CR became LF: this CR was typed as LF
+            c = '\n';  // CR and LF swapped: this CR was typed as LF
         }
     }
 }

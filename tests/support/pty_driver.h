@@ -1,10 +1,10 @@
 // The built program run on a pseudo-terminal of its own, driven byte by byte:
-// the window size set, the cursor-position request answered (or not, or late,
-// or in its 8-bit form), keys and signals sent when the test says, standard
-// input a pipe where asked, everything the program writes read back raw, the
-// master closed for a hang-up, the terminal's settings read before, during
-// and after the run, and the exit status, CPU time and wake-ups of the
-// program. It interprets nothing: no screen is kept, the test reads bytes.
+// the window size and the terminal's settings set, the cursor-position
+// request answered (or not, or late, or in its 8-bit form, or a byte at a
+// time), keys and signals sent when the test says, standard input a pipe
+// where asked, everything the program writes read back raw, the master
+// closed for a hang-up, the terminal's settings read before, during and
+// after the run, and the exit status, CPU time and wake-ups of the program. It interprets nothing: no screen is kept, the test reads bytes.
 //
 // Every wait has a deadline. While the driver waits it keeps reading the
 // master (unless the output is stalled), answers the position requests that
