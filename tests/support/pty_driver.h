@@ -4,7 +4,8 @@
 // time), keys and signals sent when the test says, standard input a pipe
 // where asked, everything the program writes read back raw, the master
 // closed for a hang-up, the terminal's settings read before, during and
-// after the run, and the exit status, CPU time and wake-ups of the program. It interprets nothing: no screen is kept, the test reads bytes.
+// after the run, and the exit status, CPU time and wake-ups of the program.
+// It interprets nothing: no screen is kept, the test reads bytes.
 //
 // Every wait has a deadline. While the driver waits it keeps reading the
 // master (unless the output is stalled), answers the position requests that
