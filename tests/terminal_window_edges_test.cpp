@@ -117,6 +117,8 @@ TEST_P(WindowEdge, KeepsEveryMoveInsideTheWindow) {
         EXPECT_TRUE(run.waitFor(showsIt, 3000ms))
             << "after the keys " << step.keys.substr(0, 20) << "…, not shown: \"" << step.shownAfter << "\"";
         if (step.charactersWritten >= 0) {
+            const auto written = [&] { return support::shownText(run.output().substr(mark)).size(); };
+            run.waitFor([&](const std::string&) { return written() >= static_cast<std::size_t>(step.charactersWritten); });
             run.keepGoing(100ms);
             EXPECT_EQ(support::shownText(run.output().substr(mark)).size(), static_cast<std::size_t>(step.charactersWritten))
                 << "after the keys " << step.keys.substr(0, 20);
