@@ -34,6 +34,7 @@ volatile sig_atomic_t altEscapeToPutBack = 0;
 volatile sig_atomic_t placeRow = 0;  // 0: no place noted, the cursor is not moved
 volatile sig_atomic_t placeColumn = 0;
 volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t ending = 0;  // the putting back at the end has begun: no taking over again
 volatile sig_atomic_t terminalChangedFlag = 0;  // a resize, or a continue after a stop
 int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
@@ -67,6 +68,7 @@ bool sendHurried(std::string_view bytes) { return send(bytes, hurriedPatience); 
 // or stalled past the patience) is sent no more of them.
 void undoTakeOver(bool (*sendSequence)(std::string_view), bool giveUp) {
     if (armed == 0) return;
+    if (giveUp) ending = 1;
     bool sending = true;
     const auto sendIt = [&](std::string_view bytes) { sending = sending && sendSequence(bytes); };
     if (regionBottom != 0) sendIt(escape::resetRegion);
@@ -84,7 +86,7 @@ void undoTakeOver(bool (*sendSequence)(std::string_view), bool giveUp) {
 }
 
 void takeOverAgain() {
-    if (armed == 0) return;
+    if (armed == 0 || ending != 0) return;
     ::tcsetattr(settingsFd, TCSANOW, rawSettings);
     if (regionBottom != 0) {
         send(escape::saveCursor, hurriedPatience);

@@ -50,7 +50,9 @@
 //   SIGTSTP: the handler puts the terminal back, then the program stops; when
 //   it is continued (or was never stopped, as an orphaned process group is
 //   not), the terminal is taken over again as the record says (raw settings,
-//   region, key modes, cursor). SIGCONT after any stop does the same.
+//   region, key modes, cursor). SIGCONT after any stop does the same. Once
+//   the program's own putting back has begun, nothing takes the terminal
+//   over again: a stop or a continue that comes during it leaves it as found.
 //
 //   SIGINT while keys come from the terminal: the break key of the keyboard.
 //   A signal that was ignored when the program started stays ignored.

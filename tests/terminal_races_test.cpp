@@ -1,0 +1,97 @@
+// Signals and replies that come at awkward moments, on a pseudo-terminal the
+// test drives byte by byte: a continue or a stop while the program ends, a
+// break from outside when the program could make no wake pipe, a late
+// position reply whose bytes trickle in, and resizes and continues that
+// change nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pty_driver.h"
+
+namespace vantrelo {
+namespace {
+
+using testing::ControlSequence;
+using testing::PositionReply;
+using testing::ProgramEnd;
+using testing::PtyDriver;
+using testing::PtyOptions;
+using namespace std::chrono_literals;
+
+// What the output leaves taken over after its last putting back: a region
+// set after the last reset, the cursor hidden after it was last shown,
+// bracketed paste or Alt as ESC prefix switched on after they were last
+// switched off. Empty when nothing is.
+std::string leftTakenOver(const std::string& output) {
+    std::optional<std::size_t> regionSet, regionReset, hidden, shown, pasteOn, pasteOff, altOn, altOff;
+    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+        const bool on = sequence.final == 'h';
+        if (sequence.final == 'r') (sequence.parameters.empty() ? regionReset : regionSet) = sequence.at;
+        if (sequence.parameters == "?25" && sequence.final != 'r') (on ? shown : hidden) = sequence.at;
+        if (sequence.parameters == "?2004") (on ? pasteOn : pasteOff) = sequence.at;
+        if (sequence.parameters == "?1036") (on ? altOn : altOff) = sequence.at;
+    }
+    std::string left;
+    const auto after = [](std::optional<std::size_t> a, std::optional<std::size_t> b) { return a && (!b || *a > *b); };
+    if (after(regionSet, regionReset)) left += "the scrolling region set; ";
+    if (after(hidden, shown)) left += "the cursor hidden; ";
+    if (after(pasteOn, pasteOff)) left += "bracketed paste on; ";
+    if (after(altOn, altOff)) left += "Alt as ESC prefix on; ";
+    return left;
+}
+
+bool stopped(const PtyDriver& run) {
+    const std::optional<testing::ProcessSample> sample = run.sample();
+    return sample && sample->state == 'T';
+}
+
+// A continue, or a stop and its continue, a few microseconds to a few
+// hundred after the closing key: once the end has begun, nothing takes the
+// terminal over again. The cursor starts on the bottom row, so that a
+// scrolling region is set; each try sends the signal a little later.
+TEST(TerminalRaces, ASignalDuringTheEndTakesNothingOverAgain) {
+    struct Case {
+        const char* name;
+        int signalNumber;
+    };
+    const Case cases[] = {{"a continue", SIGCONT}, {"a stop", SIGTSTP}};
+    for (const Case& c : cases) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            const auto delay = std::chrono::microseconds(attempt * 20);
+            PtyOptions options;
+            options.reply = PositionReply::at(25, 1);
+            PtyDriver run(options);
+            ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
+            ASSERT_TRUE(run.type("2\r3\r0\r")) << c.name;
+            ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << c.name;
+            ASSERT_TRUE(run.type("x")) << c.name;
+            // A burst of the signal from `delay` on, for a millisecond.
+            std::this_thread::sleep_for(delay);
+            const auto burstEnd = std::chrono::steady_clock::now() + 1ms;
+            do {
+                run.sendSignal(c.signalNumber);
+            } while (c.signalNumber == SIGCONT && std::chrono::steady_clock::now() < burstEnd);
+            if (c.signalNumber == SIGTSTP) {
+                // Stopped if the stop came before the end was complete.
+                for (int i = 0; i < 20 && !stopped(run) && !run.waitForEnd(10ms); ++i) {
+                }
+                if (stopped(run)) run.sendSignal(SIGCONT);
+            }
+            ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name << " after " << delay.count() << " µs";
+            EXPECT_EQ(leftTakenOver(run.output()), "") << c.name << " after " << delay.count() << " µs";
+            const std::optional<termios> after = run.settingsNow();
+            ASSERT_TRUE(after.has_value());
+            EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "")
+                << c.name << " after " << delay.count() << " µs";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrelo
