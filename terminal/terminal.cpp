@@ -214,15 +214,31 @@ int Terminal::nextByte(int timeoutMilliseconds) {
             const unsigned char byte = static_cast<unsigned char>(pendingInput_.front());
             pendingInput_.erase(0, 1);
             if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(byte)) continue;
-            return byte;
+            return handOut(byte);
         }
         const int byte = readKeyByte(timeoutMilliseconds);
         if (byte < 0) return byte;
         if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(static_cast<unsigned char>(byte))) {
             continue;
         }
-        return byte;
+        return handOut(byte);
     }
+}
+
+// A late reply whose bytes came too far apart for dropLateReply went on as
+// keys, and the key decoder drops it as a sequence it does not know: the
+// bytes given out are watched, and a reply among them is no longer awaited.
+int Terminal::handOut(int byte) {
+    if (!replyOutstanding_) return byte;
+    handedOut_ += static_cast<char>(byte);
+    const auto longest = static_cast<std::size_t>(longestLateReply);
+    if (handedOut_.size() > longest) handedOut_.erase(0, handedOut_.size() - longest);
+    if (const auto reply = findPositionReply(handedOut_); reply && reply->end == handedOut_.size()) {
+        replyOutstanding_ = cornerReplyOutstanding_;  // the corner's answer comes after the position's
+        cornerReplyOutstanding_ = false;
+        handedOut_.clear();
+    }
+    return byte;
 }
 
 int Terminal::readKeyByte(int timeoutMilliseconds) {
@@ -402,6 +418,7 @@ ConsoleGeometry Terminal::measure() {
     std::string received;
     replyOutstanding_ = true;
     cornerReplyOutstanding_ = askCorner;
+    handedOut_.clear();
     if (const std::optional<PositionReply> reply = awaitPositionReply(received)) {
         geometry.cursorRow = reply->row;
         geometry.cursorColumn = reply->column;

@@ -75,6 +75,7 @@ private:
     std::optional<PositionReply> awaitPositionReply(std::string& received);
     int readKeyByte(int timeoutMilliseconds);
     bool dropLateReply(unsigned char first);
+    int handOut(int byte);
 
     int output_ = -1;
     int input_ = -1;  // the terminal's input: keys, or only the position reply
@@ -92,6 +93,7 @@ private:
     bool breakPending_ = false;      // the break key, met while looking at a late reply
     ConsoleGeometry measured_;
     std::string pendingInput_;  // bytes read while waiting for a reply: keys, given out first
+    std::string handedOut_;     // the last bytes given out while a reply is outstanding
     std::string typedBeforeTakeOver_;  // keys that came before the take-over
     termios saved_{};  // as found; the guard puts these back at the end
     termios raw_{};    // in force while the program runs

@@ -93,5 +93,31 @@ TEST(TerminalRaces, ASignalDuringTheEndTakesNothingOverAgain) {
     }
 }
 
+// The position reply withheld at start comes while a line is typed, its
+// bytes 100 ms apart (longer than a late reply's byte wait, shorter than the
+// escape wait): the key decoder drops it, and the reply is no longer awaited,
+// so the end does not wait for it. The end used to come a full second after
+// the closing key; a margin of 0.7 s holds on a loaded machine.
+TEST(TerminalRaces, AReplyDroppedByTheDecoderIsNoLongerAwaited) {
+    PtyOptions options;
+    options.reply = PositionReply::withheld();
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitForOutput("a? ", 0, 3000ms));
+    ASSERT_TRUE(run.type("2"));
+    ASSERT_TRUE(run.waitForOutput("2"));
+    for (const char byte : std::string("\x1b[1;1R")) {
+        ASSERT_TRUE(run.type(std::string(1, byte)));
+        run.keepGoing(100ms);
+    }
+    ASSERT_TRUE(run.type("\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    EXPECT_NE(testing::shownText(run.output()).find("a= 2  b= 3  c= 0"), std::string::npos)
+        << testing::shownText(run.output());
+    const auto key = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.type("x"));
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_LT(run.endTime() - key, 700ms) << "the end waited for a reply already dropped";
+}
+
 }  // namespace
 }  // namespace vantrelo
