@@ -177,6 +177,8 @@ void PtyDriver::start() {
     const int standardOutput = screenSlave_;
     const bool controlling = options_.controllingTerminal;
     const std::vector<int> ignored = options_.ignoredSignals;
+    const rlimit descriptors{static_cast<rlim_t>(options_.descriptorLimit), static_cast<rlim_t>(options_.descriptorLimit)};
+    const std::string slaveName = options_.standardOutputReadOnly ? ::ttyname(screenSlave_) : "";
 
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -186,6 +188,11 @@ void PtyDriver::start() {
         ::dup2(standardInput, STDIN_FILENO);
         ::dup2(standardOutput, STDOUT_FILENO);
         ::dup2(standardOutput, STDERR_FILENO);
+        if (!slaveName.empty()) {
+            const int readOnly = ::open(slaveName.c_str(), O_RDONLY | O_NOCTTY);
+            ::dup2(readOnly, STDOUT_FILENO);
+            ::close(readOnly);
+        }
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
         action.sa_handler = SIG_DFL;
@@ -197,6 +204,7 @@ void PtyDriver::start() {
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const rlimit noCore{0, 0};  // the signals that dump core leave no files behind
         ::setrlimit(RLIMIT_CORE, &noCore);
+        if (descriptors.rlim_cur > 0) ::setrlimit(RLIMIT_NOFILE, &descriptors);
         ::execve(argv.front(), argv.data(), envp.data());
         ::_exit(127);
     }

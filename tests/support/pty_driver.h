@@ -77,6 +77,11 @@ struct PtyOptions {
         int columns;
     };
     std::optional<Size> corner = {};
+    // The program's limit of open descriptors (RLIMIT_NOFILE), where above 0.
+    int descriptorLimit = 0;
+    // Standard output the pty opened read-only (standard error stays the pty
+    // as opened for writing).
+    bool standardOutputReadOnly = false;
 };
 
 // How a process ended.
