@@ -246,6 +246,9 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
     pollfd watched[3] = {{input_, POLLIN, 0},
                          {terminalGuard::breakDescriptor(), POLLIN, 0},
                          {terminalGuard::wakeDescriptor(), POLLIN, 0}};
+    using Clock = std::chrono::steady_clock;
+    const bool wakeable = terminalGuard::wakeable();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMilliseconds, 0));
     for (;;) {
         // A resize or a continue is reported between keys, never inside a
         // key's sequence (where the wait is a positive timeout).
@@ -255,11 +258,21 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
             measured_ = measure();
             return terminalChanged;
         }
-        const int ready = ::poll(watched, 3, timeoutMilliseconds);
+        // Without the wake descriptors a signal that comes just before the
+        // poll would wait for the next key: the poll looks at the record
+        // again every slice.
+        int wait = timeoutMilliseconds;
+        if (!wakeable) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int slice = terminalGuard::wakelessSlice;
+            wait = timeoutMilliseconds < 0 ? slice : static_cast<int>(std::clamp<long long>(left, 0, slice));
+        }
+        const int ready = ::poll(watched, 3, wait);
         terminalGuard::honourPendingSignal();
+        if (terminalGuard::takeBreak()) return breakSignal;
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && wait != timeoutMilliseconds && (timeoutMilliseconds < 0 || Clock::now() < deadline)) continue;
         if (ready <= 0) return noByte;
-        if ((watched[1].revents & POLLIN) != 0 && terminalGuard::takeBreak()) return breakSignal;
         if (watched[0].revents == 0) continue;  // only a wake-up
         unsigned char byte;
         const ssize_t got = ::read(input_, &byte, 1);

@@ -36,6 +36,7 @@ volatile sig_atomic_t placeColumn = 0;
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t ending = 0;  // the putting back at the end has begun: no taking over again
 volatile sig_atomic_t terminalChangedFlag = 0;  // a resize, or a continue after a stop
+volatile sig_atomic_t breakFlag = 0;  // SIGINT came as the break key
 int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
 void (*endByProgram)() = nullptr;
@@ -132,6 +133,7 @@ extern "C" void onTerminatingSignal(int signalNumber) {
 
 extern "C" void onBreakSignal(int) {
     const int saved = errno;
+    breakFlag = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(breakPipe[1], &byte, 1);
     errno = saved;
@@ -290,11 +292,15 @@ bool takeTerminalChange() {
 int breakDescriptor() { return breakPipe[0]; }
 
 bool takeBreak() {
+    if (breakFlag == 0) return false;
+    breakFlag = 0;
     char drained[16];
-    bool taken = false;
-    while (::read(breakPipe[0], drained, sizeof drained) > 0) taken = true;
-    return taken;
+    while (::read(breakPipe[0], drained, sizeof drained) > 0) {
+    }
+    return true;
 }
+
+bool wakeable() { return wakePipe[0] >= 0 && breakPipe[0] >= 0; }
 
 void honourPendingSignal() {
     static bool honouring = false;  // the putting back writes, and its writes pass here again

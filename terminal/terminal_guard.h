@@ -99,11 +99,17 @@ void installHandlers(bool breakFromKeyboard, void (*endOfTheProgram)());
 // A descriptor that becomes readable when a signal has been recorded, for the
 // waits of the program to watch.
 int wakeDescriptor();
+// Whether the wake and break descriptors could be made (with few descriptors
+// left they cannot). Without them a signal is still recorded, and a wait that
+// is to see it comes back at least every wakelessSlice milliseconds to look.
+bool wakeable();
+inline constexpr int wakelessSlice = 50;
 // Whether the terminal was resized (SIGWINCH, while keys come from it) or the
 // program continued after a stop since the last call; takes the note.
 bool takeTerminalChange();
 // With `breakFromKeyboard`: a descriptor that becomes readable when SIGINT
-// has come, and the taking of that break (true when there was one).
+// has come, and the taking of that break (true when there was one: the
+// handler records it whether or not the descriptor could be made).
 int breakDescriptor();
 bool takeBreak();
 // If a signal is recorded: puts the terminal back and dies of it.

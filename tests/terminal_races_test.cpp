@@ -119,5 +119,29 @@ TEST(TerminalRaces, AReplyDroppedByTheDecoderIsNoLongerAwaited) {
     EXPECT_LT(run.endTime() - key, 700ms) << "the end waited for a reply already dropped";
 }
 
+// With 3 to 6 descriptors the program may be unable to make its wake pipes:
+// a SIGINT from outside while a line is typed is still the break key, and a
+// resize still takes up the new size.
+TEST(TerminalRaces, EverySignalActsWithFewDescriptors) {
+    for (int limit = 3; limit <= 6; ++limit) {
+        PtyOptions options;
+        options.descriptorLimit = limit;
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << limit << " descriptors";
+        ASSERT_TRUE(run.type("12"));
+        ASSERT_TRUE(run.waitForOutput("12")) << limit << " descriptors";
+        std::size_t mark = run.output().size();
+        run.resize(40, 10, PositionReply::at(5, 6));
+        EXPECT_TRUE(run.waitForOutput("a? 12", mark, 3000ms)) << limit << " descriptors: the resize went unseen";
+        mark = run.output().size();
+        run.sendSignal(SIGINT);
+        EXPECT_TRUE(run.waitForOutput("*Break*", mark, 3000ms)) << limit << " descriptors: the break went unseen";
+        ASSERT_TRUE(run.waitForOutput("Hit any key", mark, 3000ms)) << limit << " descriptors";
+        run.keepGoing(400ms);  // past the pause before the key wait
+        ASSERT_TRUE(run.type("x"));
+        EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(130)) << limit << " descriptors";
+    }
+}
+
 }  // namespace
 }  // namespace vantrelo
