@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +13,21 @@
 
 namespace vantrelo {
 
+namespace {
+// Standard output a terminal that takes output: one opened read-only
+// (`vantrelo 1</dev/tty`) is written as a stream, and fails as a read-only
+// file does.
+bool stdoutIsAWritableTerminal() {
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    return ::isatty(STDOUT_FILENO) != 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+}  // namespace
+
 // A dumb terminal is written and read as a stream: nothing of it is taken over.
 ConsoleSession::ConsoleSession()
     : dumbTerminal_(Terminal::namedDumb() && (::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0)),
       stdinRedirected_(dumbTerminal_ || ::isatty(STDIN_FILENO) == 0),
-      stdoutRedirected_(dumbTerminal_ || ::isatty(STDOUT_FILENO) == 0) {}
+      stdoutRedirected_(dumbTerminal_ || !stdoutIsAWritableTerminal()) {}
 
 namespace {
 ConsoleSession* sessionToPutBack = nullptr;

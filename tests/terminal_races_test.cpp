@@ -1,8 +1,9 @@
-// Signals and replies that come at awkward moments, on a pseudo-terminal the
-// test drives byte by byte: a continue or a stop while the program ends, a
-// break from outside when the program could make no wake pipe, a late
-// position reply whose bytes trickle in, and resizes and continues that
-// change nothing.
+// Signals and replies that come at awkward moments, and a terminal in an odd
+// state, on a pseudo-terminal the test drives byte by byte: a continue or a
+// stop while the program ends, a break from outside when the program could
+// make no wake pipe, a late position reply whose bytes trickle in, resizes
+// and continues that change nothing, and standard output a terminal opened
+// read-only.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,6 +142,27 @@ TEST(TerminalRaces, EverySignalActsWithFewDescriptors) {
         ASSERT_TRUE(run.type("x"));
         EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(130)) << limit << " descriptors";
     }
+}
+
+// Standard output the terminal opened read-only takes nothing, as a
+// read-only file does not: the output is lost, the failure is named on
+// standard error and the status is 1. The keys typed are still shown on the
+// terminal.
+TEST(TerminalRaces, AReadOnlyTerminalOnStandardOutputIsAWriteError) {
+    PtyOptions options;
+    options.standardOutputReadOnly = true;
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
+    ASSERT_TRUE(run.type("2\r3\r0\r"));
+    run.keepGoing(300ms);
+    ASSERT_TRUE(run.type("x"));  // at the key wait
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(1)) << testing::shownText(run.output());
+    EXPECT_EQ(testing::shownText(run.output()).find("230"), 0u) << testing::shownText(run.output());
+    EXPECT_NE(run.output().find("vantrelo: write error on standard output: Bad file descriptor\r\n"), std::string::npos)
+        << testing::shownText(run.output());
+    const std::optional<termios> after = run.settingsNow();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
 }
 
 }  // namespace
