@@ -121,6 +121,7 @@ void Terminal::takeOver() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     setSettings(settingsFd, raw);
+    ::tcgetattr(settingsFd, &raw_);  // as the terminal keeps them, for the guard to compare
     terminalGuard::arm(settingsFd, output_, saved_, raw_, linuxConsole_);
     // What was waiting in the input queue came in under the cooked settings.
     int waiting = 0;
@@ -144,6 +145,7 @@ void Terminal::releaseInput() {
         raw_.c_cc[VTIME] = 0;
     }
     setSettings(input_ >= 0 ? input_ : output_, raw_);
+    ::tcgetattr(input_ >= 0 ? input_ : output_, &raw_);
 }
 
 namespace {
@@ -252,7 +254,12 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
     for (;;) {
         // A resize or a continue is reported between keys, never inside a
         // key's sequence (where the wait is a positive timeout).
-        if (terminalGuard::takeTerminalChange()) changePending_ = true;
+        // A resize to the size the window already had changes nothing shown.
+        if (const int change = terminalGuard::takeTerminalChange();
+            (change & terminalGuard::continuedAfterAStop) != 0 ||
+            ((change & terminalGuard::resized) != 0 && sizeChanged())) {
+            changePending_ = true;
+        }
         if (changePending_ && timeoutMilliseconds <= 0) {
             changePending_ = false;
             measured_ = measure();
@@ -379,6 +386,13 @@ int sideFromEnvironment(const char* name) {
 
 }  // namespace
 
+// Whether the kernel's window size differs from the one the last measure saw.
+bool Terminal::sizeChanged() const {
+    winsize size{};
+    ::ioctl(output_, TIOCGWINSZ, &size);
+    return size.ws_col != measuredSize_.ws_col || size.ws_row != measuredSize_.ws_row;
+}
+
 // The size, in this order of trust: the kernel's (the terminal's own, kept up
 // to date on every resize); where the kernel knows none (0 × 0, as a serial
 // line reports), LINES and COLUMNS, which the user or the login set for such
@@ -391,6 +405,7 @@ ConsoleGeometry Terminal::measure() {
     ConsoleGeometry geometry;
     winsize size{};
     const bool sizeKnown = ::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    measuredSize_ = size;
     bool askCorner = false;
     if (sizeKnown) {
         geometry.columns = size.ws_col;

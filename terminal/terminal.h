@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include "terminal/key_byte_source.h"
@@ -72,6 +73,7 @@ public:
 
 private:
     ConsoleGeometry measure();
+    bool sizeChanged() const;
     std::optional<PositionReply> awaitPositionReply(std::string& received);
     int readKeyByte(int timeoutMilliseconds);
     bool dropLateReply(unsigned char first);
@@ -92,6 +94,7 @@ private:
     bool changePending_ = false;     // a resize or continue not yet reported
     bool breakPending_ = false;      // the break key, met while looking at a late reply
     ConsoleGeometry measured_;
+    winsize measuredSize_{};  // the kernel's window size at the last measure
     std::string pendingInput_;  // bytes read while waiting for a reply: keys, given out first
     std::string handedOut_;     // the last bytes given out while a reply is outstanding
     std::string typedBeforeTakeOver_;  // keys that came before the take-over

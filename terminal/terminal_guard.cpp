@@ -35,7 +35,7 @@ volatile sig_atomic_t placeRow = 0;  // 0: no place noted, the cursor is not mov
 volatile sig_atomic_t placeColumn = 0;
 volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t ending = 0;  // the putting back at the end has begun: no taking over again
-volatile sig_atomic_t terminalChangedFlag = 0;  // a resize, or a continue after a stop
+volatile sig_atomic_t terminalChangedFlag = 0;  // TerminalChange bits: a resize, a continue after a stop
 volatile sig_atomic_t breakFlag = 0;  // SIGINT came as the break key
 int wakePipe[2] = {-1, -1};
 int breakPipe[2] = {-1, -1};
@@ -144,6 +144,12 @@ extern "C" void onCrashSignal(int signalNumber) {
     dieOf(signalNumber);
 }
 
+void wakeFor(int change) {
+    terminalChangedFlag = terminalChangedFlag | change;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+}
+
 extern "C" void onStopSignal(int) {
     const int saved = errno;
     undoTakeOver(sendHurried, false);
@@ -153,27 +159,40 @@ extern "C" void onStopSignal(int) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTSTP, &action, nullptr);
     // Continued, or never stopped (an orphaned process group is not): the
-    // program goes on, so its terminal state comes back either way.
+    // program goes on, so its terminal state comes back either way, and the
+    // screen is shown again where the putting back left the cursor.
     takeOverAgain();
+    wakeFor(continuedAfterAStop);
     errno = saved;
 }
 
-void wakeForAChange() {
-    terminalChangedFlag = 1;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+// Whether the terminal's settings are no longer the ones the program set: a
+// stop the program could not see (SIGSTOP), after which the shell put its
+// own settings in force.
+bool settingsChangedMeanwhile() {
+    termios now {};
+    if (armed == 0 || ::tcgetattr(settingsFd, &now) != 0) return false;
+    const termios& set = *rawSettings;
+    return now.c_iflag != set.c_iflag || now.c_oflag != set.c_oflag || now.c_cflag != set.c_cflag ||
+           now.c_lflag != set.c_lflag || now.c_cc[VMIN] != set.c_cc[VMIN] || now.c_cc[VTIME] != set.c_cc[VTIME];
 }
 
+// A continue that finds the terminal's settings changed takes the terminal
+// over again and has the screen shown again. Any other continue changes
+// nothing: none came before it, or the stop's handler, which this continue
+// ended, has already taken the terminal over again.
 extern "C" void onContinueSignal(int) {
     const int saved = errno;
-    takeOverAgain();
-    wakeForAChange();  // the screen may have changed while the program was stopped
+    if (settingsChangedMeanwhile()) {
+        takeOverAgain();
+        wakeFor(continuedAfterAStop);
+    }
     errno = saved;
 }
 
 extern "C" void onResizeSignal(int) {
     const int saved = errno;
-    wakeForAChange();
+    wakeFor(resized);
     errno = saved;
 }
 
@@ -280,13 +299,14 @@ int wakeDescriptor() { return wakePipe[0]; }
 
 bool signalPending() { return pendingSignal != 0; }
 
-bool takeTerminalChange() {
-    if (terminalChangedFlag == 0) return false;
+int takeTerminalChange() {
+    const int change = terminalChangedFlag;
+    if (change == 0) return 0;
     terminalChangedFlag = 0;
     char drained[16];
     while (::read(wakePipe[0], drained, sizeof drained) > 0) {
     }
-    return true;
+    return change;
 }
 
 int breakDescriptor() { return breakPipe[0]; }

@@ -50,7 +50,9 @@
 //   SIGTSTP: the handler puts the terminal back, then the program stops; when
 //   it is continued (or was never stopped, as an orphaned process group is
 //   not), the terminal is taken over again as the record says (raw settings,
-//   region, key modes, cursor). SIGCONT after any stop does the same. Once
+//   region, key modes, cursor). SIGCONT after a stop the program could not
+//   see (SIGSTOP) does the same where it finds the terminal's settings
+//   changed, as a shell changes them when its job stops. Once
 //   the program's own putting back has begun, nothing takes the terminal
 //   over again: a stop or a continue that comes during it leaves it as found.
 //
@@ -104,9 +106,14 @@ int wakeDescriptor();
 // is to see it comes back at least every wakelessSlice milliseconds to look.
 bool wakeable();
 inline constexpr int wakelessSlice = 50;
-// Whether the terminal was resized (SIGWINCH, while keys come from it) or the
-// program continued after a stop since the last call; takes the note.
-bool takeTerminalChange();
+// What changed since the last call (TerminalChange bits, 0: nothing); takes
+// the note. `resized`: SIGWINCH came, while keys come from the terminal (the
+// size may be the same). `continuedAfterAStop`: the program was stopped by
+// SIGTSTP, or continued (SIGCONT) with the terminal's settings no longer the
+// ones it set, as after a SIGSTOP that the shell saw; the terminal is then
+// taken over again. A SIGCONT without a stop takes no note.
+enum TerminalChange : int { resized = 1, continuedAfterAStop = 2 };
+int takeTerminalChange();
 // With `breakFromKeyboard`: a descriptor that becomes readable when SIGINT
 // has come, and the taking of that break (true when there was one: the
 // handler records it whether or not the descriptor could be made).

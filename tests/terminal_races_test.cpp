@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -163,6 +164,68 @@ TEST(TerminalRaces, AReadOnlyTerminalOnStandardOutputIsAWriteError) {
     const std::optional<termios> after = run.settingsNow();
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
+}
+
+// The prompt and the line are shown again only when something changed them:
+// a burst of SIGWINCH at an unchanged size and continues without a stop
+// write nothing at all; a new size, a stop of the program's own (SIGTSTP),
+// and a stop it could not see (SIGSTOP) after which the terminal's settings
+// were changed, as a shell changes them, each show them again.
+TEST(TerminalRaces, ThePromptAndLineAreShownAgainOnlyWhenSomethingChanged) {
+    PtyDriver run(PtyOptions{});
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    ASSERT_TRUE(run.type("12"));
+    ASSERT_TRUE(run.waitForOutput("12"));
+    run.keepGoing(100ms);
+    std::size_t mark = run.output().size();
+    for (int i = 0; i < 1000; ++i) {
+        run.sendSignal(SIGWINCH);
+        if (i % 50 == 0) run.keepGoing(1ms);
+    }
+    for (int i = 0; i < 10; ++i) {
+        run.sendSignal(SIGCONT);
+        run.keepGoing(5ms);
+    }
+    run.keepGoing(300ms);
+    EXPECT_EQ(run.output().substr(mark), "") << "written after resizes to the same size and continues without a stop";
+    EXPECT_EQ(run.positionRequests(), 1);
+
+    struct Change {
+        const char* name;
+        std::function<void(PtyDriver&)> make;
+    };
+    const Change changes[] = {
+        {"a new size", [](PtyDriver& r) { r.resize(60, 20, PositionReply::at(5, 6)); }},
+        {"a stop of its own",
+         [](PtyDriver& r) {
+             // Its process group is orphaned (no shell): the stop's handler
+             // puts the terminal back and the kernel does not stop it.
+             r.sendSignal(SIGTSTP);
+             r.keepGoing(100ms);
+             if (stopped(r)) r.sendSignal(SIGCONT);
+         }},
+        {"a stop it could not see, the settings changed meanwhile",
+         [](PtyDriver& r) {
+             r.sendSignal(SIGSTOP);
+             for (int i = 0; i < 300 && !stopped(r); ++i) r.keepGoing(10ms);
+             r.setSettings(r.settingsBefore());
+             r.sendSignal(SIGCONT);
+         }},
+    };
+    for (const Change& change : changes) {
+        mark = run.output().size();
+        change.make(run);
+        EXPECT_TRUE(run.waitFor([&](const std::string& o) {
+            return testing::shownText(o.substr(mark)).find("a? 12") != std::string::npos;
+        })) << change.name << ": not shown again";
+        const std::optional<termios> now = run.settingsNow();
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(now->c_lflag & (ICANON | ECHO), 0u) << change.name << ": not raw again";
+    }
+    ASSERT_TRUE(run.type("\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    ASSERT_TRUE(run.type("x"));
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
 }
 
 }  // namespace

@@ -379,6 +379,10 @@ std::optional<ProgramEnd> PtyDriver::waitForEnd(Milliseconds timeout) {
     return end_;
 }
 
+void PtyDriver::setSettings(const termios& settings) const {
+    if (slave_ >= 0) ::tcsetattr(slave_, TCSANOW, &settings);
+}
+
 std::optional<termios> PtyDriver::settingsNow() const {
     termios settings{};
     if (::tcgetattr(slave_, &settings) != 0) return std::nullopt;

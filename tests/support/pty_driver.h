@@ -156,6 +156,8 @@ public:
     // the slave side, which the driver keeps open; empty after a hang-up).
     const termios& settingsBefore() const { return before_; }
     std::optional<termios> settingsNow() const;
+    // Sets the pty's settings, as a shell does when its job stops.
+    void setSettings(const termios& settings) const;
     // The file status flags (O_NONBLOCK, …) of the pty's open file, which
     // the program shares with whoever started it: before, and now.
     int statusFlagsBefore() const { return statusFlagsBefore_; }
