@@ -168,6 +168,11 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     tmux(arguments);
 }
 
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", "vt", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    rows_ = rows;
+}
+
 PaneView TmuxSession::view() const {
     // One call, so that the text and the cursor are of the same moment.
     const std::string output = tmux({"capture-pane", "-p", "-t", "vt", ";", "display", "-p", "-t", "vt",

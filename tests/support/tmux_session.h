@@ -54,6 +54,9 @@ public:
     // that is no key name is sent as its characters.
     void sendKeys(const std::vector<std::string>& keys);
 
+    // A new size for the window, as a terminal window resized.
+    void resize(int columns, int rows);
+
     PaneView view() const;
     // Reads the pane until `accept` takes a view or `timeout` passes, and
     // gives the last view read.
