@@ -28,14 +28,16 @@ void ConsoleOutput::takeGeometry(const ConsoleGeometry& geometry) {
     }
 }
 
-void ConsoleOutput::terminalChanged() {
-    if (screen_ == nullptr) return;
-    takeGeometry(screen_->measured());
+bool ConsoleOutput::terminalChanged() {
+    if (screen_ == nullptr) return false;
+    const ConsoleGeometry& measured = screen_->measured();
+    takeGeometry(measured);
     screen_->resize(lineWidth_, windowBottom_);
     if (scrollBeforeFirstCharacter_ && characterShown_) {
         scrollBeforeFirstCharacter_ = false;
         scrollWindow();
     }
+    return measured.cursorRow >= screenRows_ && screenRows_ > 1;
 }
 
 void ConsoleOutput::writeItem(std::string_view item) {

@@ -44,8 +44,10 @@ public:
     // The terminal was resized or the program continued after a stop: the
     // size and the cursor position measured again are taken as at start (a
     // cursor on row H moves up with the window at once), the scrolling region
-    // set again. Nothing already shown is redrawn.
-    void terminalChanged();
+    // set again. Nothing already shown is redrawn. True when the cursor was
+    // found on row H, the key line's: what stands there is the caller's to
+    // draw again.
+    bool terminalChanged();
 
     void writeText(std::string_view text);
     void writeTextLine(std::string_view text);

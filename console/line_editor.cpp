@@ -362,9 +362,12 @@ void LineEditor::moveCursorTo(std::size_t offset) {
     }
 }
 
+// A terminal that keeps the cursor's row in view as its window shrinks
+// leaves the cursor's row, the line's, on the bottom row: that row is the
+// key line's again (blank where it is hidden), the line shown in the window.
 void LineEditor::terminalChanged() {
-    output_.terminalChanged();
-    if (keyLineShown_) drawKeyLine();
+    const bool bottomRowTaken = output_.terminalChanged();
+    if (keyLineShown_ || bottomRowTaken) drawKeyLine();
 }
 
 // From the start of the row where the terminal reports the cursor (the next
