@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/sanitized.h"
 
 namespace vantrelo {
 namespace {
@@ -125,6 +126,12 @@ TEST(TerminalRaces, AReplyDroppedByTheDecoderIsNoLongerAwaited) {
 // a SIGINT from outside while a line is typed is still the break key, and a
 // resize still takes up the new size.
 TEST(TerminalRaces, EverySignalActsWithFewDescriptors) {
+    if (testing::sanitized) {
+        // The loader needs a descriptor for the sanitizers' library, and
+        // their type checks report every virtual call as wrong with fewer
+        // than 9.
+        GTEST_SKIP() << "the sanitizers' run-time does not work with 3 to 6 descriptors";
+    }
     for (int limit = 3; limit <= 6; ++limit) {
         PtyOptions options;
         options.descriptorLimit = limit;
