@@ -20,11 +20,11 @@
 namespace vantrelo {
 namespace {
 
-using testing::ControlSequence;
-using testing::PositionReply;
-using testing::ProgramEnd;
-using testing::PtyDriver;
-using testing::PtyOptions;
+using support::ControlSequence;
+using support::PositionReply;
+using support::ProgramEnd;
+using support::PtyDriver;
+using support::PtyOptions;
 using namespace std::chrono_literals;
 
 // What the output leaves taken over after its last putting back: a region
@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 // switched off. Empty when nothing is.
 std::string leftTakenOver(const std::string& output) {
     std::optional<std::size_t> regionSet, regionReset, hidden, shown, pasteOn, pasteOff, altOn, altOff;
-    for (const ControlSequence& sequence : testing::controlSequences(output)) {
+    for (const ControlSequence& sequence : support::controlSequences(output)) {
         const bool on = sequence.final == 'h';
         if (sequence.final == 'r') (sequence.parameters.empty() ? regionReset : regionSet) = sequence.at;
         if (sequence.parameters == "?25" && sequence.final != 'r') (on ? shown : hidden) = sequence.at;
@@ -50,7 +50,7 @@ std::string leftTakenOver(const std::string& output) {
 }
 
 bool stopped(const PtyDriver& run) {
-    const std::optional<testing::ProcessSample> sample = run.sample();
+    const std::optional<support::ProcessSample> sample = run.sample();
     return sample && sample->state == 'T';
 }
 
@@ -90,7 +90,7 @@ TEST(TerminalRaces, ASignalDuringTheEndTakesNothingOverAgain) {
             EXPECT_EQ(leftTakenOver(run.output()), "") << c.name << " after " << delay.count() << " µs";
             const std::optional<termios> after = run.settingsNow();
             ASSERT_TRUE(after.has_value());
-            EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "")
+            EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "")
                 << c.name << " after " << delay.count() << " µs";
         }
     }
@@ -114,8 +114,8 @@ TEST(TerminalRaces, AReplyDroppedByTheDecoderIsNoLongerAwaited) {
     }
     ASSERT_TRUE(run.type("\r3\r0\r"));
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
-    EXPECT_NE(testing::shownText(run.output()).find("a= 2  b= 3  c= 0"), std::string::npos)
-        << testing::shownText(run.output());
+    EXPECT_NE(support::shownText(run.output()).find("a= 2  b= 3  c= 0"), std::string::npos)
+        << support::shownText(run.output());
     const auto key = std::chrono::steady_clock::now();
     ASSERT_TRUE(run.type("x"));
     ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
@@ -126,7 +126,7 @@ TEST(TerminalRaces, AReplyDroppedByTheDecoderIsNoLongerAwaited) {
 // a SIGINT from outside while a line is typed is still the break key, and a
 // resize still takes up the new size.
 TEST(TerminalRaces, EverySignalActsWithFewDescriptors) {
-    if (testing::sanitized) {
+    if (support::sanitized) {
         // The loader needs a descriptor for the sanitizers' library, and
         // their type checks report every virtual call as wrong with fewer
         // than 9.
@@ -164,13 +164,13 @@ TEST(TerminalRaces, AReadOnlyTerminalOnStandardOutputIsAWriteError) {
     ASSERT_TRUE(run.type("2\r3\r0\r"));
     run.keepGoing(300ms);
     ASSERT_TRUE(run.type("x"));  // at the key wait
-    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(1)) << testing::shownText(run.output());
-    EXPECT_EQ(testing::shownText(run.output()).find("230"), 0u) << testing::shownText(run.output());
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(1)) << support::shownText(run.output());
+    EXPECT_EQ(support::shownText(run.output()).find("230"), 0u) << support::shownText(run.output());
     EXPECT_NE(run.output().find("vantrelo: write error on standard output: Bad file descriptor\r\n"), std::string::npos)
-        << testing::shownText(run.output());
+        << support::shownText(run.output());
     const std::optional<termios> after = run.settingsNow();
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(testing::settingsDifference(run.settingsBefore(), *after), "");
+    EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");
 }
 
 // The prompt and the line are shown again only when something changed them:
@@ -223,7 +223,7 @@ TEST(TerminalRaces, ThePromptAndLineAreShownAgainOnlyWhenSomethingChanged) {
         mark = run.output().size();
         change.make(run);
         EXPECT_TRUE(run.waitFor([&](const std::string& o) {
-            return testing::shownText(o.substr(mark)).find("a? 12") != std::string::npos;
+            return support::shownText(o.substr(mark)).find("a? 12") != std::string::npos;
         })) << change.name << ": not shown again";
         const std::optional<termios> now = run.settingsNow();
         ASSERT_TRUE(now.has_value());

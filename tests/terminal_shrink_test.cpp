@@ -12,8 +12,8 @@
 namespace vantrelo {
 namespace {
 
-using testing::PaneView;
-using testing::TmuxSession;
+using support::PaneView;
+using support::TmuxSession;
 
 int rowsShowing(const PaneView& view, const std::string& text) {
     int count = 0;
