@@ -207,6 +207,7 @@ void install(int signalNumber, void (*handler)(int)) {
     for (int blocked : terminatingSignals) sigaddset(&action.sa_mask, blocked);
     sigaddset(&action.sa_mask, SIGTSTP);
     sigaddset(&action.sa_mask, SIGCONT);
+    sigaddset(&action.sa_mask, SIGWINCH);  // its note of a change is not lost in another handler's
     action.sa_flags = 0;  // no restart: a blocking read returns, and the program looks at the record
     ::sigaction(signalNumber, &action, nullptr);
 }
@@ -300,9 +301,16 @@ int wakeDescriptor() { return wakePipe[0]; }
 bool signalPending() { return pendingSignal != 0; }
 
 int takeTerminalChange() {
+    if (terminalChangedFlag == 0) return 0;
+    // Read and cleared with the signals that note a change held off, so that
+    // none of them is lost in between.
+    sigset_t changing, previous;
+    sigemptyset(&changing);
+    for (const int s : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&changing, s);
+    ::sigprocmask(SIG_BLOCK, &changing, &previous);
     const int change = terminalChangedFlag;
-    if (change == 0) return 0;
     terminalChangedFlag = 0;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     char drained[16];
     while (::read(wakePipe[0], drained, sizeof drained) > 0) {
     }
