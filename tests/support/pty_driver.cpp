@@ -178,7 +178,12 @@ void PtyDriver::start() {
     const bool controlling = options_.controllingTerminal;
     const std::vector<int> ignored = options_.ignoredSignals;
     const rlimit descriptors{static_cast<rlim_t>(options_.descriptorLimit), static_cast<rlim_t>(options_.descriptorLimit)};
-    const std::string slaveName = options_.standardOutputReadOnly ? ::ttyname(screenSlave_) : "";
+    std::string slaveName;
+    if (options_.standardOutputReadOnly) {
+        const char* name = ::ttyname(screenSlave_);
+        if (name == nullptr) throw std::runtime_error("ttyname failed");
+        slaveName = name;
+    }
 
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
