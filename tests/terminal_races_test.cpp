@@ -54,38 +54,50 @@ bool stopped(const PtyDriver& run) {
     return sample && sample->state == 'T';
 }
 
-// A continue, or a stop and its continue, a few microseconds to a few
-// hundred after the closing key: once the end has begun, nothing takes the
-// terminal over again. The cursor starts on the bottom row, so that a
-// scrolling region is set; each try sends the signal a little later.
+// Stops and continues from a few microseconds to a few hundred after the
+// closing key, while the program puts the terminal back: once the end has
+// begun, nothing takes the terminal over again. The cursor starts on the
+// bottom row, so that a scrolling region is set; each try begins its series
+// of signals a little later. The process group is orphaned (no shell), so a
+// SIGTSTP does not stop the program: its handler puts the terminal back and
+// takes it over again at once, each time. A SIGCONT takes the terminal over
+// again only where it finds the settings changed, as after a stop that a
+// shell saw (one without a stop changes nothing, see below): the settings
+// are changed to the ones found at start just after the key (which then ends a line, so that it counts whichever
+// settings it meets). The window is a few tens of microseconds wide: not
+// every try meets it, the tries together do.
 TEST(TerminalRaces, ASignalDuringTheEndTakesNothingOverAgain) {
     struct Case {
         const char* name;
         int signalNumber;
+        bool settingsChanged;
     };
-    const Case cases[] = {{"a continue", SIGCONT}, {"a stop", SIGTSTP}};
+    const Case cases[] = {
+        {"a stop", SIGTSTP, false},
+        {"a continue finding the settings changed", SIGCONT, true},
+    };
     for (const Case& c : cases) {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            const auto delay = std::chrono::microseconds(attempt * 20);
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            const auto delay = std::chrono::microseconds(attempt * 10);
             PtyOptions options;
             options.reply = PositionReply::at(25, 1);
             PtyDriver run(options);
             ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
             ASSERT_TRUE(run.type("2\r3\r0\r")) << c.name;
             ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << c.name;
-            ASSERT_TRUE(run.type("x")) << c.name;
-            // A burst of the signal from `delay` on, for a millisecond.
+            ASSERT_TRUE(run.type(c.settingsChanged ? "x\r" : "x")) << c.name;
+            if (c.settingsChanged) run.setSettings(run.settingsBefore());
+            // From `delay` on, for a millisecond, a signal every 60 µs: room
+            // for the program to go on between them (a signal that follows
+            // another at once would keep it in its handlers until the last).
             std::this_thread::sleep_for(delay);
             const auto burstEnd = std::chrono::steady_clock::now() + 1ms;
-            do {
-                run.sendSignal(c.signalNumber);
-            } while (c.signalNumber == SIGCONT && std::chrono::steady_clock::now() < burstEnd);
-            if (c.signalNumber == SIGTSTP) {
-                // Stopped if the stop came before the end was complete.
-                for (int i = 0; i < 20 && !stopped(run) && !run.waitForEnd(10ms); ++i) {
+            for (auto next = std::chrono::steady_clock::now(); next < burstEnd; next += 60us) {
+                while (std::chrono::steady_clock::now() < next) {
                 }
-                if (stopped(run)) run.sendSignal(SIGCONT);
+                run.sendSignal(c.signalNumber);
             }
+            if (stopped(run)) run.sendSignal(SIGCONT);  // should the kernel stop it after all
             ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name << " after " << delay.count() << " µs";
             EXPECT_EQ(leftTakenOver(run.output()), "") << c.name << " after " << delay.count() << " µs";
             const std::optional<termios> after = run.settingsNow();
