@@ -34,9 +34,10 @@ using namespace std::chrono_literals;
 std::string leftTakenOver(const std::string& output) {
     std::optional<std::size_t> regionSet, regionReset, hidden, shown, pasteOn, pasteOff, altOn, altOff;
     for (const ControlSequence& sequence : support::controlSequences(output)) {
-        const bool on = sequence.final == 'h';
         if (sequence.final == 'r') (sequence.parameters.empty() ? regionReset : regionSet) = sequence.at;
-        if (sequence.parameters == "?25" && sequence.final != 'r') (on ? shown : hidden) = sequence.at;
+        if (sequence.final != 'h' && sequence.final != 'l') continue;  // not a mode set or reset
+        const bool on = sequence.final == 'h';
+        if (sequence.parameters == "?25") (on ? shown : hidden) = sequence.at;
         if (sequence.parameters == "?2004") (on ? pasteOn : pasteOff) = sequence.at;
         if (sequence.parameters == "?1036") (on ? altOn : altOff) = sequence.at;
     }
