@@ -12,23 +12,29 @@
 // the constant of real/elementary_tables.h, to nearest in units of 2^−128
 // and 2^−127.
 //
-// The series. atan u = u × A(z), A(z) = Σ_{n≤8} (−z)^n/(2n + 1), z = u² ≤
-// 2^−14, the terms left out below z^9/19 < 2^−130. z is formed rounded down
+// The series. atan u = u × A(z), A(z) = Σ_{n≤7} (−z)^n/(2n + 1), z = u² ≤
+// 2^−14, the terms left out below z^8/17 < 2^−116. z is formed rounded down
 // (relative error of u doubled, and at most 2 units of 2^−128 dropped), and A
-// by Horner's rule in units of 2^−127, coefficients to nearest and products
-// rounded down, the terms from n = 5 on in 64 bits: within (½ + 1)/(1 − 2^−14)
-// + 2^−7 × 2.51 + ⅓ × 2 × ½ + ⅓ × 2^−13 + 2^−3 < 1.98 (the second term the
-// 64-bit steps, real/error_bound.h's splitHornerError, the third the 2 units
-// dropped from z, the fourth u's relative error 2^−127 doubled in z ≤ 2^−14,
-// the last the terms left out).
+// by Horner's rule in units of 2^−127, each term in the precision it needs
+// (real/fixed_point.h, hornerInThreeWidths), coefficients to nearest and
+// products rounded down: n < 2 in 128 bits, within (½ + 1)/(1 − 2^−14); n = 2
+// in 128 bits times the partial sum's top 64, adding below 2^64 × 2^−14 units,
+// carried on multiplied by 2^−28: 2^22; from n = 3 on in 64 bits, within 2.51
+// units of 2^−64, carried on multiplied by 2^−42: 2.51 × 2^21
+// (real/error_bound.h, threeWidthHornerError); then ⅓ × 2 × ½ for the 2 units
+// dropped from z, ⅓ × 2^−13 for u's relative error 2^−127 doubled in
+// z ≤ 2^−14, and 2^11 for the terms left out: within 1.13 × 2^23 in all.
 // The product â = ⌊U × Â / 2^128⌋ (U the significand of u) is off by at most
-//     ½ × (U's 1 ulp) + 1 × 1.98 + 1 < 4 of its units (< 3 where u = t exactly).
+//     ½ × (U's 1 ulp) + 1 × 1.13 × 2^23 + 1 < 2^24 of its units,
+// a relative error below 2^−103.
 //
-// The sums, for j ≥ 1: atan c ± â in units of 2^−128: ½ + â's 4 units worth
-// at most 2^−5 each + 1 for the bits shifted out: within 2 units, for a
-// value of at least atan(1/64) − 1/128 > 2^−7.1. For t > 1, in units of
-// 2^−127: π/2 (½), atan c shifted down one place (¼ + ½) and â (4 × 2^−6 + 1):
-// within 3 units, for a value of at least π/4.
+// The sums, for j ≥ 1: atan c ± â in units of 2^−128: ½ + â's 2^24 units
+// worth at most 2^−5 each + 1 for the bits shifted out: within 2^19 units,
+// for a value of at least atan(1/64) − 1/128 > 2^−7.1. For t > 1, in units of
+// 2^−127: π/2 (½), atan c shifted down one place (¼ + ½) and â (2^24 × 2^−6
+// + 1): within 2^18 + 2 units, for a value of at least π/4. Each bound is
+// below 2^−37 of an ulp of the result: the enclosure evaluation is asked
+// about once in 2^36 arguments.
 #include <array>
 #include <cassert>
 #include <span>
@@ -41,28 +47,34 @@
 namespace vantrelo {
 namespace {
 
-constexpr int seriesDegree = 8;
-// z^9/19 < 2^−130 for z ≤ 2^−14: 14 × 9 + log2(19) ≥ 130.
-static_assert(14 * (seriesDegree + 1) + 4 >= 130);
+constexpr int seriesDegree = 7;
+// z^8/17 < 2^−116 for z ≤ 2^−14: 14 × 8 + log2(17) ≥ 116.
+static_assert(14 * (seriesDegree + 1) + 4 >= 116);
 
-// The terms below this degree in 128 bits, the others in 64 (below 2^(−14 × 5) = 2^−70).
-constexpr int wideSeriesTerms = 5;
-constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = [] {
-    std::array<Wide128, wideSeriesTerms> coefficients{};
-    for (int n = 0; n < wideSeriesTerms; ++n) coefficients[n] = reciprocalUnits127(2 * static_cast<std::uint64_t>(n) + 1);
+// The terms below wideSeriesTerms in 128 bits, the next middleSeriesTerms in
+// 128 bits times the partial sum's top 64, the others in 64 bits.
+constexpr int wideSeriesTerms = 2;
+constexpr int middleSeriesTerms = 1;
+constexpr int narrowSeriesTerms = seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms;
+template <int first, int count>
+constexpr std::array<Wide128, count> wideCoefficients() {
+    std::array<Wide128, count> coefficients{};
+    for (int n = 0; n < count; ++n) coefficients[n] = reciprocalUnits127(2 * static_cast<std::uint64_t>(first + n) + 1);
     return coefficients;
-}();
-constexpr std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrowSeriesCoefficients = [] {
-    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> coefficients{};
-    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) {
-        coefficients[n - wideSeriesTerms] = reciprocalUnits64(2 * static_cast<std::uint64_t>(n) + 1);
+}
+constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = wideCoefficients<0, wideSeriesTerms>();
+constexpr std::array<Wide128, middleSeriesTerms> middleSeriesCoefficients = wideCoefficients<wideSeriesTerms, middleSeriesTerms>();
+constexpr std::array<std::uint64_t, narrowSeriesTerms> narrowSeriesCoefficients = [] {
+    std::array<std::uint64_t, narrowSeriesTerms> coefficients{};
+    for (int n = 0; n < narrowSeriesTerms; ++n) {
+        coefficients[n] = reciprocalUnits64(2 * static_cast<std::uint64_t>(wideSeriesTerms + middleSeriesTerms + n) + 1);
     }
     return coefficients;
 }();
 
 // A(z) = Σ (−z)^n/(2n + 1), z in units of 2^−128, in units of 2^−127.
 Wide128 arctangentSeries(const Wide128& z) {
-    return hornerInTwoWidths(seriesCoefficients, narrowSeriesCoefficients, z, true);
+    return hornerInThreeWidths(seriesCoefficients, middleSeriesCoefficients, narrowSeriesCoefficients, z, true);
 }
 
 // The bounds derived above, term by term, in units of the fixed point they are stated in.
@@ -70,7 +82,7 @@ constexpr ErrorBound quotientErrorUlps = roundedDownError;  // u to 128 bits, ro
 constexpr ErrorBound largestSquare = powerOfTwoBound(-14);  // z = u² ≤ 2^−14
 constexpr ErrorBound third = errorBound(1, 3);              // |dA/dz| ≤ ⅓
 constexpr ErrorBound seriesErrorUnits =                     // units of 2^−127
-    splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-130 + 127)) +
+    threeWidthHornerError(largestSquare, -14, wideSeriesTerms, middleSeriesTerms, powerOfTwoBound(-116 + 127)) +
     third * errorBound(2) * errorBound(1, 2) +  // z's 2 units of 2^−128 dropped
     third * powerOfTwoBound(-13);               // u's error in z
 // â = ⌊U Â / 2^128⌋: U's error × Â/2^128 ≤ ½, Â's error × U/2^128 < 1, rounded down.
@@ -88,7 +100,8 @@ constexpr std::uint64_t smallSumErrorUnits = wholeUnitsAtLeast(
 constexpr std::uint64_t largeSumErrorUnits = wholeUnitsAtLeast(
     roundedToNearestError + (roundedToNearestError + roundedDownError) * errorBound(1, 2) +
     reducedAtanUErrorUnits * powerOfTwoBound(-6) + roundedDownError);
-static_assert(seriesErrorUnits <= errorBound(198, 100) && reducedAtanUErrorUnits <= errorBound(4));
+static_assert(seriesErrorUnits <= errorBound(113, 100) * powerOfTwoBound(23) &&
+              reducedAtanUErrorUnits <= powerOfTwoBound(24));
 
 // u = n/d for nonzero n, d: significand × 2^(exponent − 127) with u lying
 // within one ulp above it.

@@ -13,17 +13,23 @@
 // y = ⌊|g| × ln 2⌋ in units of 2^−128, ln 2 itself rounded down to them: off by
 // less than |g| + 1 + ln 2 (for the rounded f) < 1.71 units, or 0.86 of 2^−127.
 //
-// The series. e^y = Σ_{n≥0} y^n/n!, taken to n = 11: the terms left out sum to
-// less than |y|^12/12! × 1/(1 − |y|/13) < 2^−131.2. Horner's rule in units of
-// 2^−127 with coefficients to nearest (½) and products rounded down (1), each
-// step's error multiplied by |y| on, the terms from n = 9 on in 64 bits
-// (real/error_bound.h, splitHornerError: 2.51 × 2^(63 − 8 × 9) more): within
-// (½ + 1)/(1 − 2^−8.5) + 2^−4.2 + 0.005 < 1.57, and y's error adds
-// 0.86 × e^|y| < 0.87: P̂ within 2.44 units of 2^−127.
+// The series. e^y = Σ_{n≥0} y^n/n!, taken to n = 9: the terms left out sum to
+// less than |y|^10/10! × 1/(1 − |y|/11) < 1.17 × 2^−107. Horner's rule in
+// units of 2^−127, each term in the precision it needs (real/fixed_point.h,
+// hornerInThreeWidths), coefficients to nearest (½) and products rounded down
+// (1), each step's error multiplied by |y| ≤ 2^−8 on: the terms n < 4 in 128
+// bits, within (½ + 1)/(1 − 2^−8.5); n = 4 in 128 bits times the partial
+// sum's top 64, adding below 2^64 × 2^−8 units, carried on multiplied by 2^−32:
+// 1.003 × 2^24; from n = 5 on in 64 bits, within 2.51 units of 2^−64, carried
+// on multiplied by 2^−40: 2.51 × 2^23 (real/error_bound.h,
+// threeWidthHornerError); with the terms left out, 1.17 × 2^20, and y's error
+// × e^|y| < 0.87: P̂ within 1.17 × 2^25 units of 2^−127, a relative error
+// below 2^−101.7.
 //
 // The product R = ⌊T̂ × P̂ / 2^128⌋, in units of 2^−126, is off by at most
-//     T × 2.44/2 + P × ½/2 + 1 ≤ 1.4143 × 1.22 + 1.003 × 0.25 + 1 < 2.98,
-// and R ≥ 0.7 × 2^126, so the bound is at most 12 ulps of the result.
+//     T × P̂'s error/2 + P × ½/2 + 1 ≤ 1.4143 × 1.17 × 2^24 + 1.003 × 0.25 + 1,
+// and R ≥ 0.7 × 2^126, so the bound is below 2^−37 of an ulp of the result:
+// the enclosure evaluation is asked about once in 2^36 arguments.
 #include <array>
 #include <cassert>
 
@@ -34,20 +40,28 @@
 namespace vantrelo {
 namespace {
 
-constexpr int seriesDegree = 11;
-// |y|^12/12! < 2^−130 for |y| < 2^−8.5: 8.5 × 12 + log2(12!) = 102 + 28.8 ≥ 130.
-static_assert(17 * (seriesDegree + 1) / 2 + 28 >= 130);
+constexpr int seriesDegree = 9;
+// |y|^10/10! < 2^−106.7 for |y| < 2^−8.5: 8.5 × 10 + log2(10!) = 85 + 21.79.
+static_assert(17 * (seriesDegree + 1) / 2 + 21 >= 106);
 
-// The terms below this degree in 128 bits, the others in 64 (below 2^(−8 × 9) = 2^−72).
-constexpr int wideSeriesTerms = 9;
-constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = [] {
-    std::array<Wide128, wideSeriesTerms> coefficients{};
-    for (int n = 0; n < wideSeriesTerms; ++n) coefficients[n] = reciprocalUnits127(factorial(n));
+// The terms below wideSeriesTerms in 128 bits, the next middleSeriesTerms in
+// 128 bits times the partial sum's top 64, the others in 64 bits.
+constexpr int wideSeriesTerms = 4;
+constexpr int middleSeriesTerms = 1;
+constexpr int narrowSeriesTerms = seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms;
+template <int first, int count>
+constexpr std::array<Wide128, count> wideCoefficients() {
+    std::array<Wide128, count> coefficients{};
+    for (int n = 0; n < count; ++n) coefficients[n] = reciprocalUnits127(factorial(first + n));
     return coefficients;
-}();
-constexpr std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrowSeriesCoefficients = [] {
-    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> coefficients{};
-    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) coefficients[n - wideSeriesTerms] = reciprocalUnits64(factorial(n));
+}
+constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = wideCoefficients<0, wideSeriesTerms>();
+constexpr std::array<Wide128, middleSeriesTerms> middleSeriesCoefficients = wideCoefficients<wideSeriesTerms, middleSeriesTerms>();
+constexpr std::array<std::uint64_t, narrowSeriesTerms> narrowSeriesCoefficients = [] {
+    std::array<std::uint64_t, narrowSeriesTerms> coefficients{};
+    for (int n = 0; n < narrowSeriesTerms; ++n) {
+        coefficients[n] = reciprocalUnits64(factorial(wideSeriesTerms + middleSeriesTerms + n));
+    }
     return coefficients;
 }();
 
@@ -56,12 +70,14 @@ constexpr std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrowSe
 // product rounded down, f rounded down (× ln 2 < 0.6932); in units of 2^−127.
 constexpr ErrorBound yError =
     (powerOfTwoBound(-8) + roundedDownError + roundedDownError * errorBound(6932, 10000)) * errorBound(1, 2);
-// P̂ by Horner's rule for |y| < 2^−8.5 < 1/362, the terms left out below 2^−4.2 < 0.0545
+// P̂ by Horner's rule for |y| < 2^−8.5 < 1/362, the terms left out below 1.17 × 2^20
 // units of 2^−127, and y's error × e^|y| < 1.003.
 constexpr ErrorBound largestExponentialFactor = errorBound(1003, 1000);
-constexpr ErrorBound seriesError = splitHornerError(errorBound(1, 362), -8, wideSeriesTerms, errorBound(545, 10000)) +
-                                   yError * largestExponentialFactor;
-static_assert(seriesError <= errorBound(244, 100));
+constexpr ErrorBound seriesError =
+    threeWidthHornerError(errorBound(1, 362), -8, wideSeriesTerms, middleSeriesTerms,
+                          errorBound(117, 100) * powerOfTwoBound(20)) +
+    yError * largestExponentialFactor;
+static_assert(seriesError <= errorBound(117, 100) * powerOfTwoBound(25));
 // R = ⌊T̂ P̂ / 2^128⌋ in units of 2^−126: T ≤ 2^½ < 1.4143 times P̂'s error, halved; T̂'s ½ times P ≤ 1.003, halved; rounded down.
 constexpr std::uint64_t productErrorUnits =
     wholeUnitsAtLeast(errorBound(14143, 10000) * seriesError * errorBound(1, 2) +
@@ -120,7 +136,8 @@ std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
     assert(!(Wide128{std::uint64_t{1} << 56, 0} < g));  // |g| ≤ 2^−8
 
     const Wide128 y = multiplyHigh(g, Wide128{ln2Units192.high, ln2Units192.middle});
-    const Wide128 p = hornerInTwoWidths(seriesCoefficients, narrowSeriesCoefficients, y, gNegative);
+    const Wide128 p = hornerInThreeWidths(seriesCoefficients, middleSeriesCoefficients, narrowSeriesCoefficients, y,
+                                        gNegative);
     const auto index = static_cast<std::size_t>(binaryPowerSteps / 2 + (fNegative ? -static_cast<std::int64_t>(j)
                                                                                     : static_cast<std::int64_t>(j)));
     const Wide128 r = multiplyHigh(binaryPowerTable[index], p);

@@ -94,15 +94,25 @@ constexpr ErrorBound hornerError(ErrorBound largestArgument, ErrorBound termsLef
     return (roundedToNearestError + roundedDownError) / oneMinus(largestArgument) + termsLeftOut;
 }
 
-// The same in two widths (real/fixed_point.h, hornerInTwoWidths), for
-// |w| ≤ 2^wExponent and partial sums below 1: the 64-bit steps are within
-// (½ + 1 + 1)/(1 − w_max) units of 2^−64 (the last 1 for w's bits dropped),
-// and the `wideTerms` 128-bit steps after them carry that on multiplied by
-// w_max^wideTerms, in units of 2^−127: 2^(63 + wExponent × wideTerms) of it.
-constexpr ErrorBound splitHornerError(ErrorBound largestArgument, int largestArgumentExponent, int wideTerms,
-                                      ErrorBound termsLeftOut) {
-    const ErrorBound narrow = (roundedToNearestError + roundedDownError + roundedDownError) / oneMinus(largestArgument);
-    return hornerError(largestArgument, termsLeftOut) + narrow * powerOfTwoBound(63 + largestArgumentExponent * wideTerms);
+// The same in three widths (real/fixed_point.h, hornerInThreeWidths), for
+// |w| ≤ w_max = 2^wExponent and partial sums below 1, in units of 2^−127:
+// the `wideTerms` 128-bit steps as above; each of the `middleTerms` steps
+// before them adds ½ + 1 and the partial sum's low 64 bits dropped (below
+// 2^64 units) times w_max, (3/2 + 2^(64 + wExponent))/(1 − w_max) in all,
+// carried on multiplied by w_max^wideTerms; the 64-bit steps before those are
+// within (½ + 1 + 1)/(1 − w_max) units of 2^−64 (the last 1 for w's bits
+// dropped), 2^63 units each, carried on multiplied by
+// w_max^(wideTerms + middleTerms).
+constexpr ErrorBound threeWidthHornerError(ErrorBound largestArgument, int largestArgumentExponent, int wideTerms,
+                                           int middleTerms, ErrorBound termsLeftOut) {
+    const ErrorBound rounding = roundedToNearestError + roundedDownError;
+    const ErrorBound middle =
+        middleTerms == 0 ? ErrorBound{0}
+                         : rounding / oneMinus(largestArgument) * powerOfTwoBound(largestArgumentExponent * wideTerms) +
+                               powerOfTwoBound(64 + largestArgumentExponent * (wideTerms + 1)) / oneMinus(largestArgument);
+    const ErrorBound narrow = (rounding + roundedDownError) / oneMinus(largestArgument);
+    return hornerError(largestArgument, termsLeftOut) + middle +
+           narrow * powerOfTwoBound(63 + largestArgumentExponent * (wideTerms + middleTerms));
 }
 
 }  // namespace vantrelo

@@ -70,15 +70,19 @@ constexpr Wide128 multiplyHigh(const Wide128& a, const Wide128& b) {
 constexpr Wide128 multiplyHigh(const Wide128& a, std::uint64_t b) { return multiplyWideTop(b, a); }
 
 // Σ_n c_n (±w)^n by Horner's rule, for 0 ≤ w < 1 in units of 2^−128, the
-// result in units of 2^−127: the terms from degree W on first, in 64 bits
-// (their coefficients in units of 2^−64, w's top 64 bits), then those below W
-// in 128 bits (coefficients in units of 2^−127). Each step is c + w s, or
-// c − w s where `alternating`; each product is rounded down. The error
-// (real/error_bound.h, splitHornerError) is stated where it is used.
-template <std::size_t wideTerms, std::size_t narrowTerms>
-constexpr Wide128 hornerInTwoWidths(const std::array<Wide128, wideTerms>& wide,
-                                    const std::array<std::uint64_t, narrowTerms>& narrow, const Wide128& w,
-                                    bool alternating) {
+// result in units of 2^−127, each term in the precision it needs: the terms
+// of the highest degrees in 64 bits (their coefficients in units of 2^−64,
+// w's top 64 bits), then `middleTerms` in 128 bits multiplied by the partial
+// sum's top 64 bits only (a 128 × 64-bit product), then the `wideTerms` of the
+// lowest degrees in 128 bits throughout (both with coefficients in units of
+// 2^−127). Each step is c + w s, or c − w s where `alternating`; each product
+// is rounded down. The error (real/error_bound.h, threeWidthHornerError) is
+// stated where it is used.
+template <std::size_t wideTerms, std::size_t middleTerms, std::size_t narrowTerms>
+constexpr Wide128 hornerInThreeWidths(const std::array<Wide128, wideTerms>& wide,
+                                      const std::array<Wide128, middleTerms>& middle,
+                                      const std::array<std::uint64_t, narrowTerms>& narrow, const Wide128& w,
+                                      bool alternating) {
     static_assert(wideTerms > 0 && narrowTerms > 0);
     const std::uint64_t narrowW = w.high;  // units of 2^−64, rounded down
     std::uint64_t narrowSum = narrow[narrowTerms - 1];
@@ -87,6 +91,10 @@ constexpr Wide128 hornerInTwoWidths(const std::array<Wide128, wideTerms>& wide,
         narrowSum = alternating ? narrow[n] - product : narrow[n] + product;
     }
     Wide128 sum{narrowSum >> 1, narrowSum << 63};  // units of 2^−127
+    for (std::size_t n = middleTerms; n-- > 0;) {
+        const Wide128 product = multiplyWideTop(sum.high, w);  // sum's top 64 bits, units of 2^−63
+        sum = alternating ? middle[n] - product : middle[n] + product;
+    }
     for (std::size_t n = wideTerms; n-- > 0;) {
         const Wide128 product = multiplyHigh(w, sum);
         sum = alternating ? wide[n] - product : wide[n] + product;

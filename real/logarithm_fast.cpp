@@ -11,28 +11,36 @@
 // For the two intervals beside 1, R = 2^16 and the table's logarithm is 0.
 //
 // The series. ln(1 + t) = t × Q(t), Q(t) = Σ_{k≥0} (−t)^k/(k + 1), taken to
-// k = 17: the terms left out sum to less than |t|^18/19 × 1/(1 − |t|) <
-// 0.11 × 2^−127. Q is evaluated by Horner's rule, the terms from k = 10 on in
-// 64 bits (units of 2^−64, t's top 64 bits), the rest in 128 (units of 2^−127),
-// the coefficients rounded to nearest (½ unit each) and each product rounded
-// down (1 unit each); each step's error is carried on multiplied by |t| < 2^−7.
-// The 64-bit steps are within (½ + 1 + 1)/(1 − 2^−7) units of 2^−64 (the last 1
-// for t's bits dropped), which the ten 128-bit steps after them carry on
-// multiplied by 2^−70: 2^−7 of that in units of 2^−127. So
-//     |Q̂ − Q| ≤ (½ + 1)/(1 − 2^−7) + 2^−7 × 2.52 + 0.11 < 1.65 units of 2^−127.
+// k = 14: the terms left out sum to less than |t|^15/16 × 1/(1 − |t|) <
+// 2^−109 = 2^18 units of 2^−127. Q is evaluated by Horner's rule, each term in
+// the precision it needs (real/fixed_point.h, hornerInThreeWidths): the terms
+// from k = 6 on in 64 bits (units of 2^−64, t's top 64 bits), the term k = 5
+// in 128 bits times the partial sum's top 64 bits, the rest in 128 bits (units
+// of 2^−127); the coefficients rounded to nearest (½ unit each) and each
+// product rounded down (1 unit each); each step's error is carried on
+// multiplied by |t| < 2^−7. The 128-bit steps are within (½ + 1)/(1 − 2^−7);
+// the 128 × 64-bit step adds the partial sum's low bits dropped, below 2^64 ×
+// 2^−7 units, which the five steps after it carry on multiplied by 2^−35:
+// 2^22; the 64-bit steps are within (½ + 1 + 1)/(1 − 2^−7) units of 2^−64
+// (the last 1 for t's bits dropped), which the six steps after them carry on
+// multiplied by 2^−42: 2.52 × 2^21 in units of 2^−127
+// (real/error_bound.h, threeWidthHornerError). So
+//     |Q̂ − Q| ≤ 1.52 + 2^22 × 1.008 + 2.52 × 2^21 + 1.008 × 2^18 < 1.17 × 2^23
+// units of 2^−127, a relative error below 2^−103.7 (Q > 0.99).
 //
 // Beside 1 (e = 0 and R = 2^16): ln x = t × Q, relative. t is exact and is
 // first normalised, T = |t| × 2^(128 + L); P̂ = ⌊T × Q̂ / 2^128⌋ is then off by
-// at most (T/2^128) × 1.63 + 1 < 3 of its units. For log2 the product with
-// log2 e (to nearest in units of 2^−127) adds 0.722 × 3 + ½ + 1 < 4 units.
+// at most (T/2^128) × Q̂'s error + 1 of its units. For log2 the product with
+// log2 e (to nearest in units of 2^−127) adds 0.722 of that + ½ + 1 units.
 //
-// Elsewhere, in units of 2^−128: P̂ = t × Q within (2^−6 × 1.63) + 1 < 1.03;
-// with the table's value (½) the fraction F = −ln(R/2^16) + t Q within 1.53;
-// log2 uses P̂ × log2 e within 1.443 × 1.03 + 0.01 + 1 < 2.5 and F within 3.
-// For e ≠ 0 the whole part is added exactly (log2) or as e × ln 2 from ln 2
-// in 192 bits, rounded down, within 1 + e × 2^−65 < 1.01: so 3 units in all.
+// Elsewhere, in units of 2^−128: P̂ = t × Q within 2^−6 × Q̂'s error + 1 <
+// 1.17 × 2^17; with the table's value (½) the fraction F = −ln(R/2^16) + t Q
+// within ½ more; log2 uses P̂ × log2 e within 1.443 × P̂'s error + 2^−7 + 1 and
+// F within ½ more. For e ≠ 0 the whole part is added exactly (log2) or as
+// e × ln 2 from ln 2 in 192 bits, rounded down, within 1 + e × 2^−65 < 1.01.
 // |F| ≥ 2^−8.1 where e = 0 and R ≠ 2^16, and |ln x| ≥ 0.34, |log2 x| ≥ 0.5
-// where e ≠ 0, so each bound is a few hundred ulps of the result at most.
+// where e ≠ 0, so each bound is below 2^−37 of an ulp of the result: the
+// enclosure evaluation is asked about once in 2^36 arguments.
 #include <array>
 #include <cassert>
 
@@ -43,34 +51,40 @@
 namespace vantrelo {
 namespace {
 
-constexpr int quotientDegree = 17;
-// |t|^(degree + 1)/(degree + 2) < 2^−130 for |t| < 2^−7: 7 × 18 + log2(19) ≥ 130,
-// which with the factor 1/(1 − |t|) is the 0.11 units of 2^−127 above.
-static_assert(7 * (quotientDegree + 1) + 4 >= 130);
+constexpr int quotientDegree = 14;
+// |t|^(degree + 1)/(degree + 2) ≤ 2^−109 for |t| < 2^−7: 7 × 15 + log2(16) ≥ 109,
+// which with the factor 1/(1 − |t|) < 1.008 is below 2^18.02 units of 2^−127.
+static_assert(7 * (quotientDegree + 1) + 4 >= 109);
 
-// The terms below this degree in 128 bits, the others in 64: their part of Q,
-// below 2^(−7 × 10) < 2^−64, needs 2^−57 of its 2^−64 units.
-constexpr int wideQuotientTerms = 10;
+// The terms below wideQuotientTerms in 128 bits, the next middleQuotientTerms
+// in 128 bits times the partial sum's top 64, the others in 64 bits.
+constexpr int wideQuotientTerms = 5;
+constexpr int middleQuotientTerms = 1;
+constexpr int narrowQuotientTerms = quotientDegree + 1 - wideQuotientTerms - middleQuotientTerms;
 
-// 1/(k + 1) in units of 2^−127 below the degree, in units of 2^−64 from it on.
-constexpr std::array<Wide128, wideQuotientTerms> quotientCoefficients = [] {
-    std::array<Wide128, wideQuotientTerms> coefficients{};
-    for (int k = 0; k < wideQuotientTerms; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(k) + 1);
+// 1/(k + 1) in units of 2^−127 for the wide and middle terms, in units of 2^−64 for the narrow ones.
+template <int first, int count>
+constexpr std::array<Wide128, count> wideReciprocals() {
+    std::array<Wide128, count> coefficients{};
+    for (int k = 0; k < count; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(first + k) + 1);
     return coefficients;
-}();
-constexpr std::array<std::uint64_t, quotientDegree + 1 - wideQuotientTerms> narrowQuotientCoefficients = [] {
-    std::array<std::uint64_t, quotientDegree + 1 - wideQuotientTerms> coefficients{};
-    for (int k = wideQuotientTerms; k <= quotientDegree; ++k) {
-        coefficients[k - wideQuotientTerms] = reciprocalUnits64(static_cast<std::uint64_t>(k) + 1);
+}
+constexpr std::array<Wide128, wideQuotientTerms> quotientCoefficients = wideReciprocals<0, wideQuotientTerms>();
+constexpr std::array<Wide128, middleQuotientTerms> middleQuotientCoefficients =
+    wideReciprocals<wideQuotientTerms, middleQuotientTerms>();
+constexpr std::array<std::uint64_t, narrowQuotientTerms> narrowQuotientCoefficients = [] {
+    std::array<std::uint64_t, narrowQuotientTerms> coefficients{};
+    for (int k = 0; k < narrowQuotientTerms; ++k) {
+        coefficients[k] = reciprocalUnits64(static_cast<std::uint64_t>(wideQuotientTerms + middleQuotientTerms + k) + 1);
     }
     return coefficients;
 }();
 
 // Error bounds derived above, term by term, in units of the fixed point they are stated in.
 constexpr ErrorBound largestT = powerOfTwoBound(-7);                                    // |t| < 2^−7
-constexpr ErrorBound quotientErrorUnits =  // Q̂, units of 2^−127
-    splitHornerError(largestT, -7, wideQuotientTerms, errorBound(11, 100));
-static_assert(quotientErrorUnits <= errorBound(165, 100));
+constexpr ErrorBound quotientErrorUnits =  // Q̂, units of 2^−127; the terms left out below 1.008 × 2^18
+    threeWidthHornerError(largestT, -7, wideQuotientTerms, middleQuotientTerms, errorBound(1008, 1000) * powerOfTwoBound(18));
+static_assert(quotientErrorUnits <= errorBound(117, 100) * powerOfTwoBound(23));
 constexpr ErrorBound log2eBelow = errorBound(1443, 1000);                               // log2 e < 1.443
 // Beside 1: P̂ = ⌊T Q̂ / 2^128⌋ (T < 2^128), then × log2 e (0.722 of the units, its own ½, rounded down).
 constexpr ErrorBound besideOneError = quotientErrorUnits + roundedDownError;
@@ -92,7 +106,8 @@ constexpr std::uint64_t withWholePartErrorUnits =
 
 // Q(t) = ln(1 + t)/t in units of 2^−127, for the magnitude of t in units of 2^−128.
 Wide128 logarithmQuotient(const Wide128& t, bool negative) {
-    return hornerInTwoWidths(quotientCoefficients, narrowQuotientCoefficients, t, !negative);
+    return hornerInThreeWidths(quotientCoefficients, middleQuotientCoefficients, narrowQuotientCoefficients, t,
+                               !negative);
 }
 
 // |e| × ln 2 in units of 2^−128, rounded down, from ln 2 in units of 2^−192.

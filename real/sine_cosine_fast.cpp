@@ -18,15 +18,19 @@
 // ulps.
 //
 // The series, for ρ = a + s with a = j/64 the nearest step, |s| ≤ 2^−7:
-//     S(z) = Σ_{n≤6} (−z)^n/(2n + 1)!,  C(z) = Σ_{n≤6} (−z)^n/(2n)!,  z = s²,
+//     S(z) = Σ_{n≤5} (−z)^n/(2n + 1)!,  C(z) = Σ_{n≤5} (−z)^n/(2n)!,  z = s²,
 //     sin s = s S(z),  cos s = C(z),
-// the terms left out below z^7/15! < 2^−138 and z^7/14! < 2^−134 for
-// z ≤ 2^−14. By Horner's rule in units of 2^−127 (coefficients to nearest,
-// products rounded down, errors carried on multiplied by z; the terms from
-// n = 5 on in 64 bits, adding 2.51 × 2^(63 − 14 × 5) by real/error_bound.h's
-// splitHornerError): Ŝ within (½ + 1)/(1 − 2^−14) + 2^−7 × 2.51 + 2^−11, Ĉ
-// within as much + 2^−7 + ¼ (z itself rounded down by one unit of 2^−128,
-// moving C by at most half of it).
+// the terms left out below z^6/13! < 2^−116 and z^6/12! < 2^−112 for
+// z ≤ 2^−14. By Horner's rule in units of 2^−127, each term in the precision
+// it needs (real/fixed_point.h, hornerInThreeWidths; coefficients to nearest,
+// products rounded down, errors carried on multiplied by z): n < 2 in 128
+// bits, within (½ + 1)/(1 − 2^−14); n = 2 in 128 bits times the partial sum's
+// top 64, adding below 2^64 × 2^−14 units, carried on multiplied by 2^−28:
+// 2^22; from n = 3 on in 64 bits, within 2.51 units of 2^−64, carried on
+// multiplied by 2^−42: 2.51 × 2^21 (real/error_bound.h, threeWidthHornerError).
+// So Ŝ within 1.13 × 2^23 units (the terms left out 2^11), Ĉ within as much +
+// 2^15 + ¼ (z itself rounded down by one unit of 2^−128, moving C by at most
+// half of it): relative errors below 2^−103.8.
 //   j = 0 (ρ < 1/128): sin ρ = ρ S(ρ²) relative, the product within Ŝ's
 //     error + 1 (rounded down) + ½ε_ρ of its units; cos ρ = C(ρ²) within Ĉ's
 //     error in units of 2^−127, and ρ's error moves it by less than
@@ -36,8 +40,11 @@
 //     cos(a ± |s|) = cos a cos s ∓ sin a sin s,
 //   sin s = ⌊2s Ŝ / 2^128⌋ in units of 2^−128 within 2^−6 Ŝ's error + 1, and
 //   each product rounded down in units of 2^−127, with sin a ≤ sin(51/64) <
-//   0.7152, cos a ≤ 1, sin s < 2^−7: see the terms below. ρ's error adds ½
-//   (ρ in units of 2^−128) + ½ε_ρ, for values of at least sin(1/128) > 2^−7.1.
+//   0.7152, cos a ≤ 1, sin s < 2^−7: see the terms below, below 2^24 units in
+//   all. ρ's error adds ½ (ρ in units of 2^−128) + ½ε_ρ, for values of at
+//   least sin(1/128) > 2^−7.1: a relative error below 2^−96, 2^−32 of an ulp
+//   of the result, so that the enclosure evaluation is asked about once in
+//   2^31 arguments.
 #include <array>
 #include <cassert>
 
@@ -49,23 +56,29 @@
 namespace vantrelo {
 namespace {
 
-constexpr int seriesDegree = 6;
-// z^7/15! < 2^−130 and z^7/14! < 2^−130 for z ≤ 2^−14: 14 × 7 + log2(14!) = 98 + 36.3.
-static_assert(14 * (seriesDegree + 1) + 36 >= 130);
+constexpr int seriesDegree = 5;
+// z^6/13! < 2^−116 and z^6/12! < 2^−112 for z ≤ 2^−14: 14 × 6 + log2(12!) = 84 + 28.8.
+static_assert(14 * (seriesDegree + 1) + 28 >= 112);
 
-// The terms below this degree in 128 bits, the others in 64 (below 2^(−14 × 5) = 2^−70).
-constexpr int wideSeriesTerms = 5;
+// The terms below wideSeriesTerms in 128 bits, the next middleSeriesTerms in
+// 128 bits times the partial sum's top 64, the others in 64 bits.
+constexpr int wideSeriesTerms = 2;
+constexpr int middleSeriesTerms = 1;
 
 struct SeriesCoefficients {
     std::array<Wide128, wideSeriesTerms> wide;
-    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms> narrow;
+    std::array<Wide128, middleSeriesTerms> middle;
+    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms> narrow;
 };
 
 constexpr SeriesCoefficients coefficientsOf(int offset) {
     SeriesCoefficients coefficients{};
     for (int n = 0; n < wideSeriesTerms; ++n) coefficients.wide[n] = reciprocalUnits127(factorial(2 * n + offset));
-    for (int n = wideSeriesTerms; n <= seriesDegree; ++n) {
-        coefficients.narrow[n - wideSeriesTerms] = reciprocalUnits64(factorial(2 * n + offset));
+    for (int n = 0; n < middleSeriesTerms; ++n) {
+        coefficients.middle[n] = reciprocalUnits127(factorial(2 * (wideSeriesTerms + n) + offset));
+    }
+    for (int n = wideSeriesTerms + middleSeriesTerms; n <= seriesDegree; ++n) {
+        coefficients.narrow[n - wideSeriesTerms - middleSeriesTerms] = reciprocalUnits64(factorial(2 * n + offset));
     }
     return coefficients;
 }
@@ -82,11 +95,13 @@ constexpr ErrorBound quarterPiAbove = errorBound(7854, 10000);  // π/4 < 0.7854
 constexpr ErrorBound rhoErrorUlps =
     errorBound(2) * (topErrorUlps * quarterPiAbove + roundedToNearestError + roundedDownError);  // normalised
 constexpr std::uint64_t reducedErrorUlps = wholeUnitsAtLeast(rhoErrorUlps);
-// The series for z ≤ 2^−14, the terms left out below 2^−138 and 2^−134 (units of 2^−127: 2^−11, 2^−7).
+// The series for z ≤ 2^−14, the terms left out below 2^−116 and 2^−112 (units of 2^−127: 2^11, 2^15).
 constexpr ErrorBound largestSquare = powerOfTwoBound(-14);
-constexpr ErrorBound sineSeriesError = splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-138 + 127));
-constexpr ErrorBound cosineSeriesError = splitHornerError(largestSquare, -14, wideSeriesTerms, powerOfTwoBound(-134 + 127)) +
-                                         roundedDownError * errorBound(1, 4);  // z rounded down
+constexpr ErrorBound sineSeriesError =
+    threeWidthHornerError(largestSquare, -14, wideSeriesTerms, middleSeriesTerms, powerOfTwoBound(-116 + 127));
+constexpr ErrorBound cosineSeriesError =
+    threeWidthHornerError(largestSquare, -14, wideSeriesTerms, middleSeriesTerms, powerOfTwoBound(-112 + 127)) +
+    roundedDownError * errorBound(1, 4);  // z rounded down
 // j = 0: the product ρ̂ Ŝ (ρ̂ < 2^128) and its rounding; Ĉ alone; ρ's error added where they are used.
 constexpr std::uint64_t smallSineErrorUnits = wholeUnitsAtLeast(sineSeriesError + roundedDownError);
 constexpr std::uint64_t smallCosineErrorUnits = wholeUnitsAtLeast(cosineSeriesError);
@@ -105,14 +120,15 @@ constexpr ErrorBound tableCosineError =
 // added where the bound is used.
 constexpr std::uint64_t tableErrorUnits =
     wholeUnitsAtLeast(largerBound(tableSineError, tableCosineError) + roundedDownError * errorBound(1, 2));
-static_assert(sineSeriesError <= errorBound(16, 10) && tableErrorUnits < 8);  // the bounds stay small
+static_assert(sineSeriesError <= errorBound(113, 100) * powerOfTwoBound(23) &&
+              tableErrorUnits < (std::uint64_t{1} << 24));  // the bounds stay small
 
 // ⌊π/4 × 2^64⌋: a significand of a value in [½, 1) at most this is below π/4.
 constexpr std::uint64_t quarterPiUnits = 0xC90FDAA22168C234u;
 
 // Σ (−z)^n c_n by Horner's rule, z in units of 2^−128, the result in units of 2^−127.
 Wide128 alternatingSeries(const SeriesCoefficients& coefficients, const Wide128& z) {
-    return hornerInTwoWidths(coefficients.wide, coefficients.narrow, z, true);
+    return hornerInThreeWidths(coefficients.wide, coefficients.middle, coefficients.narrow, z, true);
 }
 
 // ρ = |r| = significand × 2^(exponent − 127) within errorUlps ulps, r's sign,
