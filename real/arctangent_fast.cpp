@@ -6,9 +6,24 @@
 //     t > 1:  atan t = π/2 − atan c − atan u,    u = (1 − ct)/(t + c) = (64 − jt)/(64t + j),
 // as atan(1/t) = atan c + atan((1/t − c)/(1 + c/t)); in both |u| ≤ 1/128.
 // With t's significand as an integer, numerator and denominator are exact
-// integers of at most 77 bits; u is their quotient to 128 significant bits,
-// rounded down: within 1 ulp. (For j = 0 and t ≤ 1, u = t exactly; for
-// j = 0 and t > 1, u = 1/t, the same quotient.) atan c, π/2: the table and
+// integers of at most 77 bits. (For j = 0 and t ≤ 1, u = t exactly; for
+// j = 0 and t > 1, u = 1/t, the same quotient.)
+//
+// The quotient, by a reciprocal and one Newton step. With N and D the
+// numerator and denominator normalised to [2^127, 2^128) and x = D/2^128:
+//   y₀ = 2^64/D_high in doubles (D_high rounded to a double, then the
+//     quotient rounded: 2^−53 each, D's low bits 2^−63), so
+//     e₀ = 1 − x y₀ has |e₀| ≤ 2^−52 + 2^−63 + 2^−105 < 1.0005 × 2^−52;
+//     y₀ is a multiple of 2^−52 in [1, 2], so Y₀ = y₀ × 2^62 is exact;
+//   e₀ from the exact product D × Y₀, rounded down to units of 2^−114;
+//   y₁ = y₀ + y₀ ê₀ in units of 2^−126, rounded down. As y₀(1 + e₀) =
+//     (1 − e₀²)/x, every error lowers y₁:
+//     1 − e₀² − y₀ x 2^−114 − 2^−126 ≤ x y₁ ≤ 1;
+//   Q = ⌊N y₁ / 2^128⌋ ≈ (N/D) × 2^126, at least 2^124.99, normalised.
+// So U, the quotient's 128-bit significand, lies below the exact one by at
+// most 2^128 × (1.001 × 2^−104 + 1.0001 × 2^−114 + 2^−126 + 2^−124.9) <
+// 1.002 × 2^24 ulps, never above it. The doubles decide only the starting
+// point: the bound holds for any y₀ within 1.0005 × 2^−52 of 1/x. atan c, π/2: the table and
 // the constant of real/elementary_tables.h, to nearest in units of 2^−128
 // and 2^−127.
 //
@@ -22,27 +37,27 @@
 // carried on multiplied by 2^−28: 2^22; from n = 3 on in 64 bits, within 2.51
 // units of 2^−64, carried on multiplied by 2^−42: 2.51 × 2^21
 // (real/error_bound.h, threeWidthHornerError); then ⅓ × 2 × ½ for the 2 units
-// dropped from z, ⅓ × 2^−13 for u's relative error 2^−127 doubled in
-// z ≤ 2^−14, and 2^11 for the terms left out: within 1.13 × 2^23 in all.
+// dropped from z, and 2^11 for the terms left out: within 1.13 × 2^23 in
+// all; u's error (ε ulps of U) adds ⅓ × 2ε × 2^−14 through z.
 // The product â = ⌊U × Â / 2^128⌋ (U the significand of u) is off by at most
-//     ½ × (U's 1 ulp) + 1 × 1.13 × 2^23 + 1 < 2^24 of its units,
-// a relative error below 2^−103.
+//     ½ × ε + 1 × (1.13 × 2^23 + ⅓ × 2^−13 ε) + 1 < 1.07 × 2^24 of its units
+// (ε < 1.002 × 2^24; 1.13 × 2^23 + 2 where u = t exactly), a relative
+// error below 2^−101.5.
 //
-// The sums, for j ≥ 1: atan c ± â in units of 2^−128: ½ + â's 2^24 units
-// worth at most 2^−5 each + 1 for the bits shifted out: within 2^19 units,
-// for a value of at least atan(1/64) − 1/128 > 2^−7.1. For t > 1, in units of
-// 2^−127: π/2 (½), atan c shifted down one place (¼ + ½) and â (2^24 × 2^−6
-// + 1): within 2^18 + 2 units, for a value of at least π/4. Each bound is
+// The sums, for j ≥ 1: atan c ± â in units of 2^−128: ½ + â's units worth
+// at most 2^−5 each + 1 for the bits shifted out: within 1.1 × 2^19 units, for a
+// value of at least atan(1/64) − 1/128 > 2^−7.1. For t > 1, in units of
+// 2^−127: π/2 (½), atan c shifted down one place (¼ + ½) and â (its units
+// worth 2^−6, + 1): within 1.1 × 2^18 units, for a value of at least π/4. Each bound is
 // below 2^−37 of an ulp of the result: the enclosure evaluation is asked
 // about once in 2^36 arguments.
 #include <array>
 #include <cassert>
-#include <span>
+#include <cmath>
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
 #include "real/error_bound.h"
-#include "real/long_division.h"
 
 namespace vantrelo {
 namespace {
@@ -78,16 +93,21 @@ Wide128 arctangentSeries(const Wide128& z) {
 }
 
 // The bounds derived above, term by term, in units of the fixed point they are stated in.
-constexpr ErrorBound quotientErrorUlps = roundedDownError;  // u to 128 bits, rounded down
+// u by the reciprocal: e₀² ≤ 1.001 × 2^−104, ê₀'s rounding × y₀ x ≤ 1.0001 × 2^−114,
+// y₁'s rounding 2^−126 and Q's 2^−124.9 of it, in ulps of U < 2^128.
+constexpr ErrorBound quotientErrorUlps = errorBound(1001, 1000) * powerOfTwoBound(24) +
+                                         errorBound(10001, 10000) * powerOfTwoBound(14) +
+                                         powerOfTwoBound(2) + errorBound(9);
 constexpr ErrorBound largestSquare = powerOfTwoBound(-14);  // z = u² ≤ 2^−14
 constexpr ErrorBound third = errorBound(1, 3);              // |dA/dz| ≤ ⅓
 constexpr ErrorBound seriesErrorUnits =                     // units of 2^−127
     threeWidthHornerError(largestSquare, -14, wideSeriesTerms, middleSeriesTerms, powerOfTwoBound(-116 + 127)) +
-    third * errorBound(2) * errorBound(1, 2) +  // z's 2 units of 2^−128 dropped
-    third * powerOfTwoBound(-13);               // u's error in z
-// â = ⌊U Â / 2^128⌋: U's error × Â/2^128 ≤ ½, Â's error × U/2^128 < 1, rounded down.
+    third * errorBound(2) * errorBound(1, 2);  // z's 2 units of 2^−128 dropped
+// â = ⌊U Â / 2^128⌋: U's error × Â/2^128 ≤ ½, Â's error × U/2^128 < 1 (with u's
+// error in z, doubled, × z ≤ 2^−14, × |dA/dz|), rounded down.
 constexpr ErrorBound atanUErrorUnits(ErrorBound uErrorUlps) {
-    return uErrorUlps * errorBound(1, 2) + seriesErrorUnits + roundedDownError;
+    return uErrorUlps * errorBound(1, 2) + seriesErrorUnits + third * errorBound(2) * uErrorUlps * powerOfTwoBound(-14) +
+           roundedDownError;
 }
 constexpr std::uint64_t exactArgumentSeriesErrorUnits = wholeUnitsAtLeast(atanUErrorUnits(errorBound(0)));
 constexpr ErrorBound reducedAtanUErrorUnits = atanUErrorUnits(quotientErrorUlps);
@@ -101,44 +121,86 @@ constexpr std::uint64_t largeSumErrorUnits = wholeUnitsAtLeast(
     roundedToNearestError + (roundedToNearestError + roundedDownError) * errorBound(1, 2) +
     reducedAtanUErrorUnits * powerOfTwoBound(-6) + roundedDownError);
 static_assert(seriesErrorUnits <= errorBound(113, 100) * powerOfTwoBound(23) &&
-              reducedAtanUErrorUnits <= powerOfTwoBound(24));
+              reducedAtanUErrorUnits <= errorBound(107, 100) * powerOfTwoBound(24));
 
-// u = n/d for nonzero n, d: significand × 2^(exponent − 127) with u lying
-// within one ulp above it.
+// u = n/d for nonzero n, d: significand × 2^(exponent − 127), u lying at
+// most quotientErrorUlps ulps above it (never below).
 struct Quotient {
     Wide128 significand;
     std::int64_t exponent;
 };
 
+// ⌊a × b / 2^64⌋ for a signed 64-bit b, as a two's complement 128-bit number
+// (−∞ rounding); |a × b| < 2^127.
+Wide128 timesSigned(std::uint64_t a, std::int64_t b) {
+    const std::uint64_t magnitude = b < 0 ? 0 - static_cast<std::uint64_t>(b) : static_cast<std::uint64_t>(b);
+    const Wide128 product = multiplyWide(a, magnitude);
+    if (b >= 0) return product;
+    return Wide128{~product.high + (product.low == 0 ? 1 : 0), 0 - product.low};
+}
+
+// 1/x for x = D/2^128 in [½, 1), y₁ in units of 2^−126 with 1 − 2^−103.7 ≤ x y₁ ≤ 1
+// (the derivation at the head of the file).
+Wide128 reciprocal(const Wide128& d) {
+    assert((d.high >> 63) != 0);
+    // y₀ = 2^64 / D_high in doubles: a multiple of 2^−52 in [1, 2], Y₀ = y₀ × 2^62 exactly.
+    const double y0 = 0x1p64 / static_cast<double>(d.high);
+    const auto y0Units = static_cast<std::uint64_t>(y0 * 0x1p62);
+    // P = D × Y₀ exactly (192 bits), x y₀ = P/2^190; e₀ = 1 − x y₀ = (2^190 − P)/2^190,
+    // |e₀| < 2^−51.99, taken as E = ⌊(2^190 − P)/2^76⌋ in units of 2^−114.
+    const Wide128 upper = multiplyWide(y0Units, d.high);
+    const Wide128 lower = multiplyWide(y0Units, d.low);
+    // The product's three words, lowest first.
+    const std::uint64_t word0 = lower.low;
+    const std::uint64_t word1 = upper.low + lower.high;
+    const std::uint64_t word2 = upper.high + (word1 < upper.low ? 1 : 0);
+    // 2^190 − P in two's complement over 192 bits.
+    const std::uint64_t rest0 = 0 - word0;
+    const std::uint64_t borrow0 = word0 != 0 ? 1 : 0;
+    const std::uint64_t rest1 = 0 - word1 - borrow0;
+    const std::uint64_t borrow1 = (word1 != 0 || borrow0 != 0) ? 1 : 0;
+    const std::uint64_t rest2 = (std::uint64_t{1} << 62) - word2 - borrow1;
+    // Bits 76 to 139 of it: |2^190 − P| < 2^139, so they hold the sign.
+    const auto e = static_cast<std::int64_t>((rest2 << 52) | (rest1 >> 12));
+    (void)rest0;
+    // y₁ = y₀ + y₀ ê₀ in units of 2^−126: Y₀ × 2^64 + ⌊Y₀ E / 2^50⌋.
+    const Wide128 correction = timesSigned(y0Units, e);  // units of 2^−176, two's complement
+    const bool negative = e < 0;
+    const Wide128 shifted{negative ? ~(~correction.high >> 50) : correction.high >> 50,
+                          (correction.high << 14) | (correction.low >> 50)};
+    const Wide128 base{y0Units, 0};
+    // Two's complement addition over 128 bits (the sum is positive).
+    const std::uint64_t low = base.low + shifted.low;
+    return Wide128{base.high + shifted.high + (low < base.low ? 1 : 0), low};
+}
+
 Quotient normalizedQuotient(const Wide128& n, const Wide128& d) {
-    const int nBits = 128 - leadingZeros(n);
-    const int dBits = 128 - leadingZeros(d);
-    // n × 2^g / d lies in [2^128, 2^130).
-    const int g = 129 + dBits - nBits;
-    std::array<std::uint32_t, 9> numerator{};
-    const std::array<std::uint32_t, 4> nDigits = digitsOfWords<2>({n.low, n.high});
-    const int whole = g / 32;
-    const int part = g % 32;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint64_t shifted = std::uint64_t{nDigits[static_cast<std::size_t>(i)]} << part;
-        if (i + whole < 9) numerator[static_cast<std::size_t>(i + whole)] |= static_cast<std::uint32_t>(shifted);
-        if (i + whole + 1 < 9) numerator[static_cast<std::size_t>(i + whole + 1)] |= static_cast<std::uint32_t>(shifted >> 32);
-    }
-    const std::array<std::uint32_t, 4> dDigits = digitsOfWords<2>({d.low, d.high});
-    const std::size_t divisorLength = static_cast<std::size_t>((dBits + 31) / 32);
-    std::array<std::uint32_t, 9> quotient{};
-    std::array<std::uint32_t, 4> remainder{};
-    std::array<std::uint32_t, 9 + 1 + 4> scratch{};
-    divideDigits(numerator, std::span<const std::uint32_t>(dDigits.data(), divisorLength),
-                 std::span<std::uint32_t>(quotient.data(), 9 - divisorLength + 1),
-                 std::span<std::uint32_t>(remainder.data(), divisorLength), scratch);
-    const std::uint64_t q0 = wordOfDigits(quotient, 0);
-    const std::uint64_t q1 = wordOfDigits(quotient, 1);
-    const std::uint64_t q2 = wordOfDigits(quotient, 2);
-    assert(q2 >= 1 && q2 <= 3);
-    const int drop = q2 >= 2 ? 2 : 1;  // the quotient has 128 + drop bits
-    const Wide128 top{(q2 << (64 - drop)) | (q1 >> drop), (q1 << (64 - drop)) | (q0 >> drop)};
-    return {top, 127 + drop - g};
+    const int nLead = leadingZeros(n);
+    const int dLead = leadingZeros(d);
+    const Wide128 normalizedN = shiftedLeft(n, nLead);
+    const Wide128 normalizedD = shiftedLeft(d, dLead);
+    // n/d = (N/D) × 2^(dLead − nLead); Q = ⌊N × y₁ / 2^128⌋ ≈ (N/D) × 2^126, in [2^125, 2^127).
+    Wide128 q = multiplyHigh(normalizedN, reciprocal(normalizedD));
+    int exponent = dLead - nLead - 126 + 127;
+    const int lead = leadingZeros(q);
+    assert(lead >= 1 && lead <= 3);
+    q = shiftedLeft(q, lead);
+    exponent -= lead;
+    return {q, exponent};
+}
+
+// j = round(2^(69 − e)/T) for T = t's significand, 1 ≤ e ≤ 6: ⌊2^(70 − e)/T⌋
+// estimated in doubles and corrected exactly.
+std::uint64_t nearestReciprocalStep(std::uint64_t t, std::int32_t e) {
+    const std::uint64_t dividendHigh = std::uint64_t{1} << (6 - e);  // 2^(70 − e) = dividendHigh × 2^64
+    auto q = static_cast<std::uint64_t>(std::ldexp(1.0, 70 - e) / static_cast<double>(t));
+    const auto above = [&](std::uint64_t candidate) {  // candidate × T > 2^(70 − e)
+        const Wide128 product = multiplyWide(candidate, t);
+        return Wide128{dividendHigh, 0} < product;
+    };
+    while (q > 0 && above(q)) --q;
+    while (!above(q + 1)) ++q;
+    return (q + 1) >> 1;
 }
 
 }  // namespace
@@ -177,9 +239,7 @@ std::optional<Approximation> fastArctangent(const ExtendedReal& x) {
         denominator = shiftedLeft(Wide128{0, 64}, s) + multiplyWide(j, t);
     } else {
         if (e <= 6) {
-            // j = round(64/t) = round(2^(69 − e)/T), from ⌊2^(70 − e)/T⌋.
-            const auto division = divideFixed(digitsOfWords<2>({0, std::uint64_t{1} << (6 - e)}), digitsOfWords<1>({t}));
-            j = (wordOfDigits(division.quotient, 0) + 1) >> 1;
+            j = nearestReciprocalStep(t, e);  // round(64/t)
         }
         if (j == 0) {
             // u = 1/t = 2^(63 − e)/T.
