@@ -141,12 +141,16 @@ BigNatural BigNatural::dividedBy(const BigNatural& divisor, bool* exact) const {
     const std::size_t n = divisor.digits_.size();
     BigNatural quotient;
     quotient.digits_.resize(m - n + 1);
-    std::vector<std::uint32_t> remainder(n);
-    std::vector<std::uint32_t> scratch(m + 1 + n);
-    divideDigits(digits_, divisor.digits_, quotient.digits_, remainder, scratch);
+    Digits remainder;
+    remainder.resize(n);
+    Digits scratch;
+    scratch.resize(m + 1 + n);
+    divideDigits(std::span<const std::uint32_t>(digits_.data(), m), std::span<const std::uint32_t>(divisor.digits_.data(), n),
+                 std::span<std::uint32_t>(quotient.digits_.data(), m - n + 1), std::span<std::uint32_t>(remainder.data(), n),
+                 std::span<std::uint32_t>(scratch.data(), m + 1 + n));
     quotient.trim();
     if (exact != nullptr) {
-        *exact = std::all_of(remainder.begin(), remainder.end(), [](std::uint32_t d) { return d == 0; });
+        *exact = std::all_of(remainder.data(), remainder.data() + n, [](std::uint32_t d) { return d == 0; });
     }
     return quotient;
 }

@@ -1,11 +1,15 @@
 // Natural numbers of any size, in 32-bit digits: the exact integer arithmetic
 // under the enclosure evaluations of the elementary functions (real/enclosure.h)
 // and the generator of their tables. Plain schoolbook algorithms; the sizes
-// met are a few hundred bits.
+// met are a few hundred bits, so the digits are held in the number itself up
+// to 1024 bits (a small-buffer store), and on the heap only beyond.
 #pragma once
 
+#include <algorithm>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vantrelo {
@@ -45,8 +49,86 @@ public:
     friend bool operator==(const BigNatural& a, const BigNatural& b) = default;
 
 private:
+    // A vector of digits holding up to `inlineDigits` in place.
+    class Digits {
+    public:
+        static constexpr std::size_t inlineDigits = 32;
+        Digits() = default;
+        Digits(const Digits& other) { copyFrom(other); }
+        Digits(Digits&& other) noexcept { moveFrom(other); }
+        Digits& operator=(const Digits& other) {
+            if (this != &other) copyFrom(other);
+            return *this;
+        }
+        Digits& operator=(Digits&& other) noexcept {
+            if (this != &other) moveFrom(other);
+            return *this;
+        }
+        ~Digits() = default;
+
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        std::uint32_t* data() { return heap_ ? heap_.get() : inline_; }
+        const std::uint32_t* data() const { return heap_ ? heap_.get() : inline_; }
+        std::uint32_t& operator[](std::size_t i) { return data()[i]; }
+        std::uint32_t operator[](std::size_t i) const { return data()[i]; }
+        std::uint32_t back() const { return data()[size_ - 1]; }
+        void pop_back() { --size_; }
+        void push_back(std::uint32_t digit) {
+            reserve(size_ + 1);
+            data()[size_++] = digit;
+        }
+        // New digits are zero.
+        void resize(std::size_t size) {
+            reserve(size);
+            if (size > size_) std::fill(data() + size_, data() + size, 0u);
+            size_ = size;
+        }
+        void assign(std::size_t size, std::uint32_t digit) {
+            reserve(size);
+            std::fill(data(), data() + size, digit);
+            size_ = size;
+        }
+        friend bool operator==(const Digits& a, const Digits& b) {
+            return a.size_ == b.size_ && std::equal(a.data(), a.data() + a.size_, b.data());
+        }
+
+    private:
+        void reserve(std::size_t size) {
+            if (size <= capacity_) return;
+            const std::size_t capacity = std::max(size, 2 * capacity_);
+            auto grown = std::make_unique<std::uint32_t[]>(capacity);
+            std::copy(data(), data() + size_, grown.get());
+            heap_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        void copyFrom(const Digits& other) {
+            size_ = 0;
+            reserve(other.size_);
+            std::copy(other.data(), other.data() + other.size_, data());
+            size_ = other.size_;
+        }
+        void moveFrom(Digits& other) noexcept {
+            if (other.heap_) {
+                heap_ = std::move(other.heap_);
+                capacity_ = other.capacity_;
+            } else {
+                heap_.reset();
+                capacity_ = inlineDigits;
+                std::copy(other.inline_, other.inline_ + other.size_, inline_);
+            }
+            size_ = other.size_;
+            other.size_ = 0;
+            other.capacity_ = inlineDigits;
+        }
+        std::unique_ptr<std::uint32_t[]> heap_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = inlineDigits;
+        std::uint32_t inline_[inlineDigits];  // the first size_ of them set, when not on the heap
+    };
+
     void trim();
-    std::vector<std::uint32_t> digits_;  // lowest first, no leading zero digit
+    Digits digits_;  // lowest first, no leading zero digit
 };
 
 }  // namespace vantrelo
