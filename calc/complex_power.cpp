@@ -80,8 +80,7 @@ CosineSine halfTurns(double b) {
     const int q = twice >= 3.5 ? 4 : twice >= 2.5 ? 3 : twice >= 1.5 ? 2 : twice >= 0.5 ? 1 : 0;
     const double f = s - q / 2.0;  // exact: q/2 and s within a factor 2
     const ExtendedReal angle = extended(f) * piExtendedReal;
-    const ExtendedReal cosF = cosine(angle);
-    const ExtendedReal sinF = sine(angle);
+    const auto [sinF, cosF] = sineAndCosine(angle);
     CosineSine turn{};
     switch (q % 4) {
         case 0: turn = {cosF, sinF}; break;
@@ -135,7 +134,8 @@ PowerEvaluation evaluate(double a, double b, double c) {
     // C + i·S = e^(i·theta), turned by b × π for a negative base.
     if (!cosineArgumentAllowed(v.theta)) return failed(v, errorIllegalFunctionCall, FailureSite::cosine);
     const ExtendedReal theta = extended(v.theta);
-    CosineSine cs{cosine(theta), sine(theta)};
+    const SineAndCosine sinCos = sineAndCosine(theta);
+    CosineSine cs{sinCos.cosine, sinCos.sine};
     if (a < 0) cs = turned(cs, halfTurns(b));
     const ExtendedReal modulus = extended(v.modulus);
     v.realPart = storedDouble(cs.cosine * modulus);

@@ -33,6 +33,13 @@ std::optional<ExtendedReal> exactSine(const ExtendedReal& x);
 std::optional<Approximation> fastSine(const ExtendedReal& x);
 std::optional<ExtendedReal> exactCosine(const ExtendedReal& x);
 std::optional<Approximation> fastCosine(const ExtendedReal& x);
+// Both from one reduction and one evaluation of the series, each as fastSine
+// and fastCosine give it.
+struct FastSineAndCosine {
+    std::optional<Approximation> sine;
+    std::optional<Approximation> cosine;
+};
+FastSineAndCosine fastSineAndCosine(const ExtendedReal& x);
 std::optional<ExtendedReal> exactArctangent(const ExtendedReal& x);
 std::optional<Approximation> fastArctangent(const ExtendedReal& x);
 

@@ -27,6 +27,18 @@ ExtendedReal sine(const ExtendedReal& x) { return correctlyRounded(sineEvaluatio
 
 ExtendedReal cosine(const ExtendedReal& x) { return correctlyRounded(cosineEvaluation, x); }
 
+SineAndCosine sineAndCosine(const ExtendedReal& x) {
+    if (x.isZero()) return {sine(x), cosine(x)};
+    const FastSineAndCosine fast = fastSineAndCosine(x);
+    const auto decided = [&](const std::optional<Approximation>& approximation, const ElementaryEvaluation& evaluation) {
+        if (approximation) {
+            if (const auto rounded = roundedIfDecided(*approximation)) return *rounded;
+        }
+        return correctlyRoundedByEnclosures(evaluation.enclosed, x);
+    };
+    return {decided(fast.sine, sineEvaluation), decided(fast.cosine, cosineEvaluation)};
+}
+
 ExtendedReal arctangent(const ExtendedReal& x) { return correctlyRounded(arctangentEvaluation, x); }
 
 }  // namespace vantrelo

@@ -37,6 +37,13 @@ BinaryPower binaryPower(const ExtendedReal& x);
 
 ExtendedReal sine(const ExtendedReal& x);
 ExtendedReal cosine(const ExtendedReal& x);
+// sin x and cos x together, the same values as sine(x) and cosine(x), for
+// little more than the time of one.
+struct SineAndCosine {
+    ExtendedReal sine;
+    ExtendedReal cosine;
+};
+SineAndCosine sineAndCosine(const ExtendedReal& x);
 
 ExtendedReal arctangent(const ExtendedReal& x);
 

@@ -209,8 +209,15 @@ std::optional<ReducedArgument> reduced(const ExtendedReal& x) {
     return ReducedArgument{rho, exponent, reducedErrorUlps, negative, quadrant};
 }
 
-// sin ρ or cos ρ for the reduced argument, as a positive approximation.
-std::optional<Approximation> sineOrCosineOfReduced(const ReducedArgument& rho, bool sine) {
+// sin ρ and cos ρ for the reduced argument, as positive approximations: those
+// asked for.
+struct ReducedValues {
+    std::optional<Approximation> sine;
+    std::optional<Approximation> cosine;
+};
+
+ReducedValues sineAndCosineOfReduced(const ReducedArgument& rho, bool wantSine, bool wantCosine) {
+    ReducedValues result;
     // ρ < 2^−7 (so j = 0) or ρ in units of 2^−128 and the nearest step j.
     std::uint64_t j = 0;
     Wide128 rhoUnits{0, 0};
@@ -223,12 +230,16 @@ std::optional<Approximation> sineOrCosineOfReduced(const ReducedArgument& rho, b
         // z = ρ² in units of 2^−128: ⌊significand²/2^128⌋ is ρ² × 2^(126 − 2 exponent).
         const Wide128 z = shiftedRight(multiplyHigh(rho.significand, rho.significand),
                                        static_cast<int>(-2 * rho.exponent - 2));
-        if (!sine) {
-            return approximationOfFixed(false, alternatingSeries(cosineCoefficients, z), 127,
-                                        smallCosineErrorUnits + ((rho.errorUlps + 8191) >> 13));
+        if (wantCosine) {
+            result.cosine = approximationOfFixed(false, alternatingSeries(cosineCoefficients, z), 127,
+                                                 smallCosineErrorUnits + ((rho.errorUlps + 8191) >> 13));
         }
-        const Wide128 value = multiplyHigh(rho.significand, alternatingSeries(sineCoefficients, z));
-        return approximationOfFixed(false, value, static_cast<int>(126 - rho.exponent), smallSineErrorUnits + rho.errorUlps);
+        if (wantSine) {
+            const Wide128 value = multiplyHigh(rho.significand, alternatingSeries(sineCoefficients, z));
+            result.sine = approximationOfFixed(false, value, static_cast<int>(126 - rho.exponent),
+                                               smallSineErrorUnits + rho.errorUlps);
+        }
+        return result;
     }
     assert(j < static_cast<std::uint64_t>(sineCosineEntries));
     const Wide128 step{j << 58, 0};
@@ -239,37 +250,63 @@ std::optional<Approximation> sineOrCosineOfReduced(const ReducedArgument& rho, b
     const Wide128 cosS = alternatingSeries(cosineCoefficients, z);
     const Wide128 sinS = multiplyHigh(shiftedLeft(s, 1), alternatingSeries(sineCoefficients, z));  // units of 2^−128
     const SineCosineEntry& a = sineCosineTable[j];
-    Wide128 value{0, 0};
-    if (sine) {
+    if (wantSine) {
         const Wide128 first = multiplyHigh(shiftedLeft(a.sine, 1), cosS);
         const Wide128 second = multiplyHigh(a.cosine, sinS);
-        value = below ? first - second : first + second;
-    } else {
+        result.sine = approximationOfFixed(false, below ? first - second : first + second, 127,
+                                           tableErrorUnits + rho.errorUlps);
+    }
+    if (wantCosine) {
         const Wide128 first = multiplyHigh(shiftedLeft(a.cosine, 1), cosS);
         const Wide128 second = multiplyHigh(a.sine, sinS);
-        value = below ? first + second : first - second;
+        result.cosine = approximationOfFixed(false, below ? first + second : first - second, 127,
+                                             tableErrorUnits + rho.errorUlps);
     }
-    return approximationOfFixed(false, value, 127, tableErrorUnits + rho.errorUlps);
+    return result;
+}
+
+// The signs of sin|x| and cos|x| from k mod 4 and r's sign:
+//   sin|x| = sin(r + kπ/2):  k ≡ 0: sin r,  1: cos r,  2: −sin r,  3: −cos r;
+//   cos|x| = cos(r + kπ/2):  k ≡ 0: cos r,  1: −sin r, 2: −cos r,  3: sin r;
+// sin r = ±sin ρ with r's sign, cos r = cos ρ; sin(−x) = −sin x, cos(−x) = cos x.
+std::optional<Approximation> withSign(std::optional<Approximation> approximation, bool negative) {
+    if (approximation) approximation->negative = negative;
+    return approximation;
 }
 
 std::optional<Approximation> fastSineOrCosine(const ExtendedReal& x, bool sine) {
     assert(!x.isZero() && !x.isInfinite());
     const auto rho = reduced(x);
     if (!rho) return std::nullopt;
-    // sin|x| = sin(r + kπ/2):  k ≡ 0: sin r,  1: cos r,  2: −sin r,  3: −cos r;
-    // cos|x| = cos(r + kπ/2):  k ≡ 0: cos r,  1: −sin r, 2: −cos r,  3: sin r;
-    // sin r = ±sin ρ with r's sign, cos r = cos ρ; sin(−x) = −sin x, cos(−x) = cos x.
     const unsigned q = rho->quadrant;
     const bool useSine = sine ? q % 2 == 0 : q % 2 == 1;
     bool negative = sine ? q >= 2 : (q == 1 || q == 2);
     if (useSine && rho->negative) negative = !negative;
     if (sine && x.negative) negative = !negative;
-    auto approximation = sineOrCosineOfReduced(*rho, useSine);
-    if (approximation) approximation->negative = negative;
-    return approximation;
+    const ReducedValues values = sineAndCosineOfReduced(*rho, useSine, !useSine);
+    return withSign(useSine ? values.sine : values.cosine, negative);
 }
 
 }  // namespace
+
+FastSineAndCosine fastSineAndCosine(const ExtendedReal& x) {
+    assert(!x.isZero() && !x.isInfinite());
+    const auto rho = reduced(x);
+    if (!rho) return {};
+    const ReducedValues values = sineAndCosineOfReduced(*rho, true, true);
+    const bool sinRNegative = rho->negative;
+    const std::optional<Approximation>& sinR = values.sine;
+    const std::optional<Approximation>& cosR = values.cosine;
+    FastSineAndCosine result;
+    switch (rho->quadrant) {
+        case 0: result = {withSign(sinR, sinRNegative), withSign(cosR, false)}; break;
+        case 1: result = {withSign(cosR, false), withSign(sinR, !sinRNegative)}; break;
+        case 2: result = {withSign(sinR, !sinRNegative), withSign(cosR, true)}; break;
+        default: result = {withSign(cosR, true), withSign(sinR, sinRNegative)}; break;
+    }
+    if (x.negative && result.sine) result.sine->negative = !result.sine->negative;
+    return result;
+}
 
 std::optional<ExtendedReal> exactSine(const ExtendedReal& x) {
     if (x.isZero()) return x;

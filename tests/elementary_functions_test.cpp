@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_functions.h"
@@ -102,6 +103,27 @@ TEST(ElementaryFunctions, GiveKnownValuesCorrectlyRounded) {
         {"atan -2^-100", arctangent(real(true, top, -100)), real(true, top, -100)},
     };
     for (const auto& c : cases) EXPECT_IDENTICAL(c.result, c.expected) << c.name;
+}
+
+// sin x and cos x together are sine(x) and cosine(x), bit for bit: in every
+// quadrant and of either sign, beside 0, beyond 2^31 and at the top of the
+// range, and where the fast evaluation leaves one of them to the enclosures
+// (two values near a midpoint, tests/reference/hard_cases.txt).
+TEST(ElementaryFunctions, GiveSineAndCosineTogetherAsEachAlone) {
+    std::vector<ExtendedReal> arguments = {
+        ExtendedReal{}, ExtendedReal{true, {}}, real(false, top, -16445), real(true, top, 200),
+        real(false, ~std::uint64_t{0}, 16383), real(false, 0x95346B333EDB0826u, -6), real(true, 0x98A1CDD2247C78D0u, 1),
+        real(false, 0xC90FDAA22168C235u, 0), real(false, 0xC90FDAA22168C235u, 1)};
+    std::mt19937_64 random(0x51'C05);
+    for (int i = 0; i < 4000; ++i) {
+        const auto exponent = static_cast<std::int32_t>(random() % 40) - 12;
+        arguments.push_back(real((random() & 1) != 0, random() | top, exponent));
+    }
+    for (const ExtendedReal& x : arguments) {
+        const SineAndCosine both = sineAndCosine(x);
+        EXPECT_IDENTICAL(both.sine, sine(x)) << describe(x);
+        EXPECT_IDENTICAL(both.cosine, cosine(x)) << describe(x);
+    }
 }
 
 TEST(FastDecision, RoundsOnlyWhenTheWholeIntervalRoundsAlike) {
