@@ -119,7 +119,8 @@ PowerEvaluation evaluate(double a, double b, double c) {
 
     // lnAbsA = ln |a|.
     if (magnitude.isZero()) return failed(v, errorIllegalFunctionCall, FailureSite::logarithm);
-    v.lnAbsA = storedDouble(naturalLogarithm(magnitude));
+    const Logarithms logarithms = naturalAndBinaryLogarithm(magnitude);
+    v.lnAbsA = storedDouble(logarithms.natural);
 
     // theta = lnAbsA × c.
     if (!storeDouble(extended(v.lnAbsA) * extended(c), v.theta)) {
@@ -127,7 +128,7 @@ PowerEvaluation evaluate(double a, double b, double c) {
     }
 
     // modulus = |a| ^ b, times e^(−cπ) for a negative base, as one power of 2.
-    ExtendedReal exponent = extended(b) * binaryLogarithm(magnitude);
+    ExtendedReal exponent = extended(b) * logarithms.binary;
     if (a < 0) exponent = exponent - extended(c) * piTimesLog2e;
     if (!storeDouble(binaryPower(exponent).value, v.modulus)) return failed(v, errorOverflow, FailureSite::power);
 

@@ -27,6 +27,13 @@ std::optional<ExtendedReal> exactNaturalLogarithm(const ExtendedReal& x);
 std::optional<Approximation> fastNaturalLogarithm(const ExtendedReal& x);
 std::optional<ExtendedReal> exactBinaryLogarithm(const ExtendedReal& x);
 std::optional<Approximation> fastBinaryLogarithm(const ExtendedReal& x);
+// Both from one reduction and one evaluation of the series, each as
+// fastNaturalLogarithm and fastBinaryLogarithm give it.
+struct FastLogarithms {
+    std::optional<Approximation> natural;
+    std::optional<Approximation> binary;
+};
+FastLogarithms fastLogarithms(const ExtendedReal& x);
 std::optional<ExtendedReal> exactBinaryPower(const ExtendedReal& x);
 std::optional<Approximation> fastBinaryPower(const ExtendedReal& x);
 std::optional<ExtendedReal> exactSine(const ExtendedReal& x);

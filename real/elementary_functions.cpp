@@ -27,16 +27,31 @@ ExtendedReal sine(const ExtendedReal& x) { return correctlyRounded(sineEvaluatio
 
 ExtendedReal cosine(const ExtendedReal& x) { return correctlyRounded(cosineEvaluation, x); }
 
+namespace {
+
+// The fast approximation if it decides, else the enclosure evaluation.
+ExtendedReal decided(const std::optional<Approximation>& approximation, const ElementaryEvaluation& evaluation,
+                     const ExtendedReal& x) {
+    if (approximation) {
+        if (const auto rounded = roundedIfDecided(*approximation)) return *rounded;
+    }
+    return correctlyRoundedByEnclosures(evaluation.enclosed, x);
+}
+
+}  // namespace
+
+Logarithms naturalAndBinaryLogarithm(const ExtendedReal& x) {
+    const auto exactNatural = exactNaturalLogarithm(x);
+    const auto exactBinary = exactBinaryLogarithm(x);
+    if (exactNatural || exactBinary) return {naturalLogarithm(x), binaryLogarithm(x)};
+    const FastLogarithms fast = fastLogarithms(x);
+    return {decided(fast.natural, naturalLogarithmEvaluation, x), decided(fast.binary, binaryLogarithmEvaluation, x)};
+}
+
 SineAndCosine sineAndCosine(const ExtendedReal& x) {
     if (x.isZero()) return {sine(x), cosine(x)};
     const FastSineAndCosine fast = fastSineAndCosine(x);
-    const auto decided = [&](const std::optional<Approximation>& approximation, const ElementaryEvaluation& evaluation) {
-        if (approximation) {
-            if (const auto rounded = roundedIfDecided(*approximation)) return *rounded;
-        }
-        return correctlyRoundedByEnclosures(evaluation.enclosed, x);
-    };
-    return {decided(fast.sine, sineEvaluation), decided(fast.cosine, cosineEvaluation)};
+    return {decided(fast.sine, sineEvaluation, x), decided(fast.cosine, cosineEvaluation, x)};
 }
 
 ExtendedReal arctangent(const ExtendedReal& x) { return correctlyRounded(arctangentEvaluation, x); }

@@ -25,6 +25,13 @@ namespace vantrelo {
 
 ExtendedReal naturalLogarithm(const ExtendedReal& x);
 ExtendedReal binaryLogarithm(const ExtendedReal& x);
+// ln x and log2 x together, the same values as naturalLogarithm(x) and
+// binaryLogarithm(x), for little more than the time of one.
+struct Logarithms {
+    ExtendedReal natural;
+    ExtendedReal binary;
+};
+Logarithms naturalAndBinaryLogarithm(const ExtendedReal& x);
 
 // 2^x over the whole format: beyond its largest finite value the result is
 // an infinity (overflow), below its normal range a subnormal or zero (underflow).

@@ -118,7 +118,16 @@ Wide192 timesLn2(std::uint64_t e) {
     return Wide192{high.high, high.low, 0} + Wide192{0, middle.high, middle.low} + Wide192{0, 0, low.high};
 }
 
-std::optional<Approximation> fastLogarithm(const ExtendedReal& x, bool binary) {
+// The reduction and the series, shared by ln and log2.
+struct ReducedLogarithm {
+    std::int64_t e;
+    const LogarithmEntry* entry;
+    Wide128 t;  // |t|, units of 2^−128
+    bool tNegative;
+    Wide128 q;  // Q(t), units of 2^−127
+};
+
+ReducedLogarithm reducedLogarithm(const ExtendedReal& x) {
     assert(!x.negative && !x.isZero() && !x.isInfinite());
     const std::uint64_t significand = x.significand();
     const auto i = static_cast<unsigned>(significand >> (63 - logarithmIndexBits)) & (logarithmEntries - 1);
@@ -133,8 +142,15 @@ std::optional<Approximation> fastLogarithm(const ExtendedReal& x, bool binary) {
     const bool tNegative = product < one;
     const Wide128 t = shiftedLeft(tNegative ? one - product : product - one, 128 - productFractionBits);
     assert(t < (Wide128{std::uint64_t{1} << 57, 0}));  // |t| < 2^−7, as the bounds assume
-    const Wide128 q = logarithmQuotient(t, tNegative);
+    return {e, &entry, t, tNegative, logarithmQuotient(t, tNegative)};
+}
 
+std::optional<Approximation> logarithmOfReduced(const ReducedLogarithm& reduced, bool binary) {
+    const std::int64_t e = reduced.e;
+    const LogarithmEntry& entry = *reduced.entry;
+    const Wide128& t = reduced.t;
+    const bool tNegative = reduced.tNegative;
+    const Wide128& q = reduced.q;
     if (e == 0 && entry.reciprocal == (1u << 16)) {
         assert(!(t.high == 0 && t.low == 0));  // x = 1 is an exact case
         const int lead = leadingZeros(t);
@@ -167,13 +183,22 @@ std::optional<ExtendedReal> exactNaturalLogarithm(const ExtendedReal& x) {
     return std::nullopt;
 }
 
-std::optional<Approximation> fastNaturalLogarithm(const ExtendedReal& x) { return fastLogarithm(x, false); }
+std::optional<Approximation> fastNaturalLogarithm(const ExtendedReal& x) {
+    return logarithmOfReduced(reducedLogarithm(x), false);
+}
 
 std::optional<ExtendedReal> exactBinaryLogarithm(const ExtendedReal& x) {
     if (x.significand() == significandTopBit) return extendedRealFromInteger(x.exponent());
     return std::nullopt;
 }
 
-std::optional<Approximation> fastBinaryLogarithm(const ExtendedReal& x) { return fastLogarithm(x, true); }
+std::optional<Approximation> fastBinaryLogarithm(const ExtendedReal& x) {
+    return logarithmOfReduced(reducedLogarithm(x), true);
+}
+
+FastLogarithms fastLogarithms(const ExtendedReal& x) {
+    const ReducedLogarithm reduced = reducedLogarithm(x);
+    return {logarithmOfReduced(reduced, false), logarithmOfReduced(reduced, true)};
+}
 
 }  // namespace vantrelo

@@ -126,6 +126,27 @@ TEST(ElementaryFunctions, GiveSineAndCosineTogetherAsEachAlone) {
     }
 }
 
+// ln x and log2 x together are naturalLogarithm(x) and binaryLogarithm(x),
+// bit for bit: at the exact cases (1, powers of two), beside 1 where the
+// fast evaluation leaves some to the enclosures, in the halved intervals and
+// across the range.
+TEST(ElementaryFunctions, GiveBothLogarithmsTogetherAsEachAlone) {
+    std::vector<ExtendedReal> arguments = {
+        extendedRealFromInteger(1), real(false, top, -16445), real(false, top, 16383), real(false, top, 5),
+        real(false, ~std::uint64_t{1}, -1), real(false, top | 1, 0), real(false, ~std::uint64_t{0}, 16383),
+        real(false, 0x9B7DCA8B4CF2452Cu, -66), real(false, 0xCB38524240B7E7B4u, 12)};
+    std::mt19937_64 random(0x10'6A'21);
+    for (int i = 0; i < 4000; ++i) {
+        const auto exponent = static_cast<std::int32_t>(random() % 200) - 100;
+        arguments.push_back(real(false, random() | top, exponent));
+    }
+    for (const ExtendedReal& x : arguments) {
+        const Logarithms both = naturalAndBinaryLogarithm(x);
+        EXPECT_IDENTICAL(both.natural, naturalLogarithm(x)) << describe(x);
+        EXPECT_IDENTICAL(both.binary, binaryLogarithm(x)) << describe(x);
+    }
+}
+
 TEST(FastDecision, RoundsOnlyWhenTheWholeIntervalRoundsAlike) {
     // 1 + 2^−64 + 2^−127·k for the significand 2^127 + 2^63 + k: the midpoint
     // between 1 and 1 + 2^−63 is 2^127 + 2^63.
