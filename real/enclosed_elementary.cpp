@@ -95,11 +95,47 @@ ReducedLogarithmArgument reducedLogarithmArgument(const ExtendedReal& x) {
     return {W::exactScaled(false, x.significand(), -63), x.exponent()};
 }
 
-// ln m = 2 atanh s, s = (m − 1)/(m + 1), |s| ≤ 0.1716 for m in [1/√2, √2).
+// The steps c = (32 + j)/32 of the logarithm's reduction, j from −9 to 13.
+constexpr int lowestLogarithmStep = -9;
+constexpr int highestLogarithmStep = 13;
+
+// ln((32 + j)/32) = 2 atanh(j/(64 + j)) for j ≠ 0, from the series in
+// z = j²/(64 + j)² ≤ 0.029, computed once per precision and thread.
+const Enclosure& logarithmOfStep(const EnclosureArithmetic& arithmetic, int j) {
+    assert(j != 0 && j >= lowestLogarithmStep && j <= highestLogarithmStep);
+    constexpr std::size_t count = highestLogarithmStep - lowestLogarithmStep + 1;
+    thread_local std::map<int, std::array<Enclosure, count>> known;
+    auto found = known.find(arithmetic.precision());
+    if (found == known.end()) {
+        std::array<Enclosure, count> values;
+        for (int i = lowestLogarithmStep; i <= highestLogarithmStep; ++i) {
+            if (i == 0) continue;
+            const auto p = static_cast<std::uint32_t>(i < 0 ? -i : i);
+            const auto q = static_cast<std::uint32_t>(64 + i);
+            const Enclosure ratio = arithmetic.dividedBySmall(W::exactInteger(p), q);
+            const Enclosure z = arithmetic.dividedBySmall(W::exactInteger(std::int64_t{p} * p), q * q);
+            const Enclosure atanh = arithmetic.multiply(ratio, oddReciprocalSeries(arithmetic, z));
+            values[static_cast<std::size_t>(i - lowestLogarithmStep)] = W::scaled(i < 0 ? W::negated(atanh) : atanh, 1);
+        }
+        found = known.emplace(arithmetic.precision(), std::move(values)).first;
+    }
+    return found->second[static_cast<std::size_t>(j - lowestLogarithmStep)];
+}
+
+// ln m for m in [1/√2, √2): with j = round(32(m − 1)), from −9 to 13, and
+// c = (32 + j)/32, ln m = ln c + ln(m/c) = ln c + 2 atanh s, where
+//     s = (m/c − 1)/(m/c + 1) = (32m − (32 + j))/(32m + (32 + j)),
+// both exact, and |m/c − 1| ≤ 1/46, so that the series gains 13 bits a term
+// (s² < 2^−13) rather than the 5 of m's own (j = 0, |s| ≤ 0.1716).
 Enclosure logarithmOfMantissa(const EnclosureArithmetic& arithmetic, const Enclosure& m) {
-    const Enclosure one = W::exactInteger(1);
-    const Enclosure s = arithmetic.divide(arithmetic.subtract(m, one), arithmetic.add(m, one));
-    return W::scaled(arithmetic.multiply(s, oddReciprocalSeries(arithmetic, arithmetic.multiply(s, s))), 1);
+    const Enclosure scaled = W::scaled(m, 5);
+    const std::int64_t j = nearestIntegerOfCentre(scaled) - 32;
+    assert(j >= lowestLogarithmStep && j <= highestLogarithmStep);
+    const Enclosure step = W::exactInteger(32 + j);
+    const Enclosure s = arithmetic.divide(arithmetic.subtract(scaled, step), arithmetic.add(scaled, step));
+    const Enclosure logarithm =
+        W::scaled(arithmetic.multiply(s, oddReciprocalSeries(arithmetic, arithmetic.multiply(s, s))), 1);
+    return j == 0 ? logarithm : arithmetic.add(logarithmOfStep(arithmetic, static_cast<int>(j)), logarithm);
 }
 
 // e^y = Σ y^n / n!, for |y| < 1: the terms from n = N on sum to at most
@@ -239,6 +275,29 @@ Enclosure enclosedBinaryLogarithm(const EnclosureArithmetic& arithmetic, const E
     return arithmetic.add(W::exactInteger(reduced.exponent), fraction);
 }
 
+namespace {
+
+// 2^(i/32) = e^((i/32) ln 2) for i from −16 to 16, computed once per precision and thread.
+const Enclosure& binaryPowerOfStep(const EnclosureArithmetic& arithmetic, int i) {
+    assert(i != 0 && i >= -16 && i <= 16);
+    thread_local std::map<int, std::array<Enclosure, 33>> known;
+    auto found = known.find(arithmetic.precision());
+    if (found == known.end()) {
+        std::array<Enclosure, 33> values;
+        values[16] = W::exactInteger(1);
+        for (int n = -16; n <= 16; ++n) {
+            if (n == 0) continue;
+            const Enclosure step = W::exactScaled(n < 0, static_cast<std::uint64_t>(n < 0 ? -n : n), -5);
+            values[static_cast<std::size_t>(n + 16)] =
+                exponentialSeries(arithmetic, arithmetic.multiply(step, enclosedLn2(arithmetic)));
+        }
+        found = known.emplace(arithmetic.precision(), std::move(values)).first;
+    }
+    return found->second[static_cast<std::size_t>(i + 16)];
+}
+
+}  // namespace
+
 Enclosure enclosedBinaryPower(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
     assert(x.exponent() < 20);
     // x = k + f exactly, k the nearest integer, |f| ≤ 1/2: 2^x = 2^k × e^(f ln 2).
@@ -260,7 +319,13 @@ Enclosure enclosedBinaryPower(const EnclosureArithmetic& arithmetic, const Exten
             f = W::negated(f);
         }
     }
-    return W::scaled(exponentialSeries(arithmetic, arithmetic.multiply(f, enclosedLn2(arithmetic))), k);
+    // f = i/32 + g, i the nearest integer to 32f, |g| ≤ 1/64, exactly:
+    // 2^f = 2^(i/32) × e^(g ln 2), the series in |g ln 2| < 0.011.
+    const std::int64_t i = nearestIntegerOfCentre(W::scaled(f, 5));
+    if (i == 0) return W::scaled(exponentialSeries(arithmetic, arithmetic.multiply(f, enclosedLn2(arithmetic))), k);
+    const Enclosure g = arithmetic.subtract(f, W::exactScaled(i < 0, static_cast<std::uint64_t>(i < 0 ? -i : i), -5));
+    const Enclosure power = exponentialSeries(arithmetic, arithmetic.multiply(g, enclosedLn2(arithmetic)));
+    return W::scaled(arithmetic.multiply(binaryPowerOfStep(arithmetic, static_cast<int>(i)), power), k);
 }
 
 Enclosure enclosedSine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) { return sineOrCosine(arithmetic, x, true); }
