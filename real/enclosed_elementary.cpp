@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace vantrelo {
 namespace {
@@ -251,6 +252,35 @@ const Enclosure& arctangentOfEighths(const EnclosureArithmetic& arithmetic, std:
     return found->second[j - 1];
 }
 
+// atan(j/64) for j from 1 to 63, each computed once per precision and thread
+// when first asked: with k = round(j/8) and c = k/8,
+//     atan(j/64) = atan c + atan((j/64 − c)/(1 + jc/64)) = atan c ± atan(p/q),
+//     p = |8j − 64k| ≤ 32, q = 512 + jk ≤ 1016,
+// a ratio whose series gains 8 bits a term.
+const Enclosure& arctangentOfSixtyFourths(const EnclosureArithmetic& arithmetic, std::uint32_t j) {
+    assert(j >= 1 && j <= 63 && arithmetic.precision() <= 8192);
+    thread_local std::map<int, std::array<std::optional<Enclosure>, 63>> known;
+    std::optional<Enclosure>& value = known[arithmetic.precision()][j - 1];
+    if (!value) {
+        const std::uint32_t k = (j + 4) / 8;
+        const std::int64_t difference = std::int64_t{8} * j - std::int64_t{64} * k;
+        const std::uint32_t q = 512 + j * k;
+        Enclosure angle;
+        if (k == 8) {
+            angle = W::scaled(enclosedPi(arithmetic), -2);
+        } else if (k != 0) {
+            angle = arctangentOfEighths(arithmetic, k);
+        }
+        if (difference != 0) {
+            const Enclosure rest =
+                arctangentOfRatio(arithmetic, static_cast<std::uint32_t>(difference < 0 ? -difference : difference), q);
+            angle = difference < 0 ? arithmetic.subtract(angle, rest) : arithmetic.add(angle, rest);
+        }
+        value = angle;
+    }
+    return *value;
+}
+
 const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic) {
     return remembered<computeTwoOverPi>(arithmetic);
 }
@@ -338,21 +368,29 @@ Enclosure enclosedArctangent(const EnclosureArithmetic& arithmetic, const Extend
     const Enclosure t = W::exact(absolute(x));
     const Enclosure one = W::exactInteger(1);
     const bool aboveOne = !x.isZero() && (x.exponent() > 0 || (x.exponent() == 0 && x.significand() != significandTopBit));
-    // c = j/8 near t (or near 1/t above 1), and u the argument left, |u| ≤ 1/16 + ε:
+    // c = j/64 near t (or near 1/t above 1), and u the argument left, |u| ≤ 1/128 + ε
+    // (the series in u² gaining 14 bits a term):
     //   t ≤ 1:  atan t = atan c + atan u,          u = (t − c)/(1 + tc);
     //   t > 1:  atan t = π/2 − atan c − atan u,    u = (1 − ct)/(t + c),
     // since atan(1/t) = atan c + atan((1/t − c)/(1 + c/t)).
     const EnclosureArithmetic rough(64);
-    const std::int64_t j = nearestIntegerOfCentre(aboveOne ? rough.divide(W::exactInteger(8), t) : W::scaled(t, 3));
-    assert(j >= 0 && j <= 8);
-    const Enclosure c = W::exactScaled(false, static_cast<std::uint64_t>(j), -3);
+    // (Steps of 1/8 beyond 8192 bits, where the series of atan(p/q) would
+    // need more than 1000 terms and (2n + 1)(p² + q²) would outgrow 32 bits.)
+    const int stepBits = arithmetic.precision() <= 8192 ? 6 : 3;
+    const std::int64_t steps = std::int64_t{1} << stepBits;
+    const std::int64_t j =
+        nearestIntegerOfCentre(aboveOne ? rough.divide(W::exactInteger(steps), t) : W::scaled(t, stepBits));
+    assert(j >= 0 && j <= steps);
+    const Enclosure c = W::exactScaled(false, static_cast<std::uint64_t>(j), -stepBits);
     const Enclosure u = aboveOne ? arithmetic.divide(arithmetic.subtract(one, arithmetic.multiply(c, t)), arithmetic.add(t, c))
                                  : arithmetic.divide(arithmetic.subtract(t, c), arithmetic.add(one, arithmetic.multiply(t, c)));
     Enclosure angle = arctangentSeries(arithmetic, u);
-    if (j == 8) {
+    if (j == steps) {
         angle = arithmetic.add(angle, W::scaled(enclosedPi(arithmetic), -2));
     } else if (j != 0) {
-        angle = arithmetic.add(angle, arctangentOfEighths(arithmetic, static_cast<std::uint32_t>(j)));
+        const auto step = static_cast<std::uint32_t>(j);
+        angle = arithmetic.add(angle, stepBits == 6 ? arctangentOfSixtyFourths(arithmetic, step)
+                                                    : arctangentOfEighths(arithmetic, step));
     }
     if (aboveOne) angle = arithmetic.subtract(W::scaled(enclosedPi(arithmetic), -1), angle);
     return x.negative ? W::negated(angle) : angle;
