@@ -9,7 +9,6 @@
 //   4. the terminal taken over where the cursor stands (no clearing, no mode
 //      change), every value of the calculator at zero;
 //   5. the calculator, which ends the program.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -18,8 +17,7 @@
 #include "app/command_line.h"
 #include "app/no87.h"
 #include "console/program_end.h"
-
-extern char** environ;
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -45,9 +43,9 @@ int main(int argumentCount, char** arguments) {
             return vantrelo::exitBadUsage;
         case vantrelo::CommandLine::Action::runCalculator: break;
     }
-    std::signal(SIGPIPE, SIG_IGN);
+    vantrelo::keepRunningOnClosedPipe();
     static vantrelo::ConsoleSession session;
-    session.start(vantrelo::no87Text(environ).value_or(""));
+    session.start(vantrelo::no87Text(vantrelo::processEnvironment()).value_or(""));
     vantrelo::setEndConsole(&session);
     vantrelo::runCalculator(session.output(), session.input());
 }

@@ -10,6 +10,12 @@
 
 namespace vantrelo {
 
+// The environment of the process: "NAME=value" strings, ended by a null.
+const char* const* processEnvironment();
+// A write to a closed pipe fails, and the failure is reported as any other
+// (StandardOutput::failure), instead of ending the program (SIGPIPE).
+void keepRunningOnClosedPipe();
+
 // Bytes gathered and written whole at each flush. A byte that cannot be
 // written is lost and the output goes on; the first failure is remembered.
 class StandardOutput final : public ByteStream {
