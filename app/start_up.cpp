@@ -1,8 +1,9 @@
 // The start-up: from the process start to the calculator's first step.
-//   0. the command line: --help, --version, or a refusal, before anything
+//   0. the standard streams prepared (prepareStandardStreams): a closed pipe
+//      must not end the program before the terminal is back, so the failed
+//      write is remembered instead, and their bytes are written as they are;
+//   1. the command line: --help, --version, or a refusal, before anything
 //      touches the terminal;
-//   1. a closed pipe must not end the program before the terminal is back:
-//      SIGPIPE is ignored, and the failed write is remembered instead;
 //   2. NO87: its value written before everything else;
 //   3. the redirection flags, from whether standard input and standard output
 //      are terminals;
@@ -34,6 +35,7 @@ int writeAndExit(const std::string& text) {
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
+    vantrelo::prepareStandardStreams();
     const vantrelo::CommandLine line = vantrelo::readCommandLine(argumentCount, arguments);
     switch (line.action) {
         case vantrelo::CommandLine::Action::showHelp: return writeAndExit(vantrelo::usageText());
@@ -43,7 +45,6 @@ int main(int argumentCount, char** arguments) {
             return vantrelo::exitBadUsage;
         case vantrelo::CommandLine::Action::runCalculator: break;
     }
-    vantrelo::keepRunningOnClosedPipe();
     static vantrelo::ConsoleSession session;
     session.start(vantrelo::no87Text(vantrelo::processEnvironment()).value_or(""));
     vantrelo::setEndConsole(&session);

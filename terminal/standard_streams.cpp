@@ -15,7 +15,7 @@ namespace vantrelo {
 
 const char* const* processEnvironment() { return environ; }
 
-void keepRunningOnClosedPipe() { std::signal(SIGPIPE, SIG_IGN); }
+void prepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
 // A signal recorded while the write waits is honoured there; what a failed
 // write could not take is lost.

@@ -12,9 +12,11 @@ namespace vantrelo {
 
 // The environment of the process: "NAME=value" strings, ended by a null.
 const char* const* processEnvironment();
-// A write to a closed pipe fails, and the failure is reported as any other
-// (StandardOutput::failure), instead of ending the program (SIGPIPE).
-void keepRunningOnClosedPipe();
+// Before anything is read or written: a write to a closed pipe fails, and
+// the failure is reported as any other (StandardOutput::failure), instead of
+// ending the program (SIGPIPE); the C library's streams (the texts of --help,
+// standard error) take bytes as they are, with no CR put before a LF.
+void prepareStandardStreams();
 
 // Bytes gathered and written whole at each flush. A byte that cannot be
 // written is lost and the output goes on; the first failure is remembered.

@@ -5,9 +5,12 @@
 #include "terminal/standard_streams.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace vantrelo {
@@ -44,22 +47,38 @@ bool writeConsole(HANDLE output, const std::string& utf8) {
 }  // namespace
 
 const char* const* processEnvironment() {
-    // The environment block as the process's code page has it, made into
-    // the array the rest of the program reads; built once and kept.
+    // The environment block, UTF-16 on Windows, in UTF-8: the bytes a POSIX
+    // system in a UTF-8 locale gives. Made once and kept for the run.
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> list;
+        wchar_t* block = GetEnvironmentStringsW();
+        for (const wchar_t* entry = block; entry != nullptr && *entry != L'\0';
+             entry += std::char_traits<wchar_t>::length(entry) + 1) {
+            const int length = static_cast<int>(std::char_traits<wchar_t>::length(entry));
+            const int size = WideCharToMultiByte(CP_UTF8, 0, entry, length, nullptr, 0, nullptr, nullptr);
+            std::string text(static_cast<std::size_t>(size), '\0');
+            WideCharToMultiByte(CP_UTF8, 0, entry, length, text.data(), size, nullptr, nullptr);
+            list.push_back(std::move(text));
+        }
+        if (block != nullptr) FreeEnvironmentStringsW(block);
+        return list;
+    }();
     static const std::vector<const char*> entries = [] {
         std::vector<const char*> list;
-        const char* block = GetEnvironmentStringsA();
-        for (const char* entry = block; entry != nullptr && *entry != '\0'; entry += std::char_traits<char>::length(entry) + 1) {
-            list.push_back(entry);
-        }
+        for (const std::string& text : texts) list.push_back(text.c_str());
         list.push_back(nullptr);
         return list;
     }();
     return entries.data();
 }
 
-// A write to a closed pipe fails with ERROR_NO_DATA: no signal to ignore.
-void keepRunningOnClosedPipe() {}
+// A write to a closed pipe fails with ERROR_NO_DATA: there is no signal to
+// ignore. The C library's streams are switched from text to binary mode.
+void prepareStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
 
 void StandardOutput::flush() {
     if (pending_.empty()) return;
