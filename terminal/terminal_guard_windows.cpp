@@ -44,6 +44,10 @@ constexpr UINT statusOfTermination = 128 + 15;  // SIGTERM
 
 BOOL WINAPI controlHandler(DWORD control) {
     switch (control) {
+        // With processed input off, Windows gives Ctrl+C as a key and no
+        // CTRL_C_EVENT; Wine raises the event all the same, which is then
+        // the break as well.
+        case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
             if (breakIsKey) {
                 breakCame = true;
@@ -51,7 +55,6 @@ BOOL WINAPI controlHandler(DWORD control) {
                 return TRUE;
             }
             endFromHandler(statusOfInterrupt);
-        case CTRL_C_EVENT: endFromHandler(statusOfInterrupt);
         case CTRL_CLOSE_EVENT: endFromHandler(statusOfHangUp);
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT: endFromHandler(statusOfTermination);

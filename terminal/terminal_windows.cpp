@@ -86,6 +86,13 @@ std::string bytesOfKey(const KEY_EVENT_RECORD& key) {
     }
     // Ctrl+2 (Ctrl+@): the key that gives the character 0.
     if (ctrl && !alt && (vk == '2' || (character == 0 && vk == VK_OEM_3))) return extendedKey(scan::ctrl2);
+    // Esc, Enter, Backspace and Tab give their characters (Wine gives Esc without it).
+    if (character == 0 && !alt) {
+        if (vk == VK_ESCAPE) return std::string(1, '\x1b');
+        if (vk == VK_RETURN) return std::string(1, '\r');
+        if (vk == VK_BACK) return std::string(1, '\b');
+        if (vk == VK_TAB && !ctrl) return std::string(1, '\t');
+    }
     if (character == 0) return {};  // Shift, Ctrl, Alt alone; keys without a character
     if (character >= 0xD800 && character <= 0xDFFF) return {};  // beyond the code page
     if (character < 0x80) return std::string(1, static_cast<char>(character));
