@@ -252,15 +252,16 @@ void Terminal::putCell(int row, int column, char16_t glyph) {
 }
 
 void Terminal::scrollUp(int top, int bottom) {
-    const SMALL_RECT rows{static_cast<SHORT>(windowLeft_), static_cast<SHORT>(windowTop_ + top - 1),
-                          static_cast<SHORT>(windowLeft_ + measured_.columns - 1),
-                          static_cast<SHORT>(windowTop_ + bottom - 1)};
+    const auto left = static_cast<SHORT>(windowLeft_);
+    const auto right = static_cast<SHORT>(windowLeft_ + measured_.columns - 1);
+    const SMALL_RECT rows{left, static_cast<SHORT>(windowTop_ + top - 1), right, static_cast<SHORT>(windowTop_ + bottom - 1)};
+    // The rows below the top one moved onto it; the clip keeps every other
+    // row as it is, and the bottom row, left behind, is blanked.
+    const SMALL_RECT moved{left, static_cast<SHORT>(rows.Top + 1), right, rows.Bottom};
     CHAR_INFO blank{};
     blank.Char.UnicodeChar = L' ';
     blank.Attributes = attributes_;
-    // Moved up by one within the rows: the top row goes, the bottom one is blanked.
-    ScrollConsoleScreenBufferW(handleOf(output_), &rows, &rows, COORD{rows.Left, static_cast<SHORT>(rows.Top - 1)},
-                               &blank);
+    ScrollConsoleScreenBufferW(handleOf(output_), &moved, &rows, COORD{left, rows.Top}, &blank);
 }
 
 void Terminal::showCursor(int row, int column, CursorShape shape) {

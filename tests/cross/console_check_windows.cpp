@@ -7,6 +7,10 @@
 //   before: in <mode> out <mode> cursor <size> <visible> cp <in> <out>
 //   after:  … the same …
 //   status <the program's exit status>
+//   cursors <size>[ hidden], …,
+//
+// the last line the cursor's sizes (in percent of the cell) seen while the
+// program ran, each once, in the order first seen (looked at every 10 ms).
 //
 //   cross_console_check LOG PROGRAM
 #include <cstdio>
@@ -48,16 +52,24 @@ int main(int argumentCount, char** arguments) {
     PROCESS_INFORMATION process{};
     std::string commandLine = std::string("\"") + arguments[2] + "\"";
     DWORD status = 255;
+    std::string cursors;
     if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process) !=
         0) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+            CONSOLE_CURSOR_INFO cursor{};
+            if (GetConsoleCursorInfo(output, &cursor) == 0) continue;
+            const std::string seen = std::to_string(cursor.dwSize) + (cursor.bVisible ? "" : " hidden");
+            if (cursors.find(" " + seen + ",") == std::string::npos) cursors += " " + seen + ",";
+        }
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
     const std::string after = consoleState();
     if (FILE* log = std::fopen(arguments[1], "wb")) {
-        std::fprintf(log, "before: %s\nafter:  %s\nstatus %lu\n", before.c_str(), after.c_str(), status);
+        std::fprintf(log, "before: %s\nafter:  %s\nstatus %lu\ncursors%s\n", before.c_str(), after.c_str(), status,
+                     cursors.c_str());
         std::fclose(log);
     }
     return 0;
