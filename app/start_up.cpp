@@ -36,7 +36,8 @@ int writeAndExit(const std::string& text) {
 
 int main(int argumentCount, char** arguments) {
     vantrelo::prepareStandardStreams();
-    const vantrelo::CommandLine line = vantrelo::readCommandLine(argumentCount, arguments);
+    const vantrelo::CommandLine line =
+        vantrelo::readCommandLine(argumentCount, vantrelo::programArguments(argumentCount, arguments));
     switch (line.action) {
         case vantrelo::CommandLine::Action::showHelp: return writeAndExit(vantrelo::usageText());
         case vantrelo::CommandLine::Action::showVersion: return writeAndExit(vantrelo::versionText());

@@ -15,6 +15,8 @@ namespace vantrelo {
 
 const char* const* processEnvironment() { return environ; }
 
+const char* const* programArguments(int, char** arguments) { return arguments; }
+
 void prepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
 // A signal recorded while the write waits is honoured there; what a failed

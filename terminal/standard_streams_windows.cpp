@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace vantrelo {
 
@@ -69,6 +70,28 @@ const char* const* processEnvironment() {
         list.push_back(nullptr);
         return list;
     }();
+    return entries.data();
+}
+
+const char* const* programArguments(int count, char** arguments) {
+    static std::vector<std::string> texts;
+    static std::vector<const char*> entries;
+    int words = 0;
+    wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &words);
+    if (split == nullptr || words != count) {
+        if (split != nullptr) LocalFree(split);
+        return arguments;  // not the command line main was given
+    }
+    for (int i = 0; i < words; ++i) {
+        const int length = static_cast<int>(std::char_traits<wchar_t>::length(split[i]));
+        const int size = WideCharToMultiByte(CP_UTF8, 0, split[i], length, nullptr, 0, nullptr, nullptr);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, split[i], length, text.data(), size, nullptr, nullptr);
+        texts.push_back(std::move(text));
+    }
+    LocalFree(split);
+    for (const std::string& text : texts) entries.push_back(text.c_str());
+    entries.push_back(nullptr);
     return entries.data();
 }
 
