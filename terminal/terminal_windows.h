@@ -25,6 +25,8 @@ public:
     // Standard input, standard output is a console (not a file, a pipe or NUL).
     static bool standardInputIsTerminal();
     static bool standardOutputIsTerminal();
+    // A console handle always takes output.
+    static bool standardOutputIsWritableTerminal() { return standardOutputIsTerminal(); }
 
     // Opens the console: standard output when it is one, else the console's
     // own output (CONOUT$) for the display of the editing. Keys are read from
