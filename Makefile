@@ -10,7 +10,7 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test test-cross test-emulators test-fresh bench bench-build run install uninstall package fuzz power-table elementary-tables clean
+.PHONY: all build program test test-cross test-emulators test-fresh windows test-windows bench bench-build run install uninstall package fuzz power-table elementary-tables clean
 
 all: build
 
@@ -66,6 +66,20 @@ test-fresh:
 test-cross:
 	$(DEPENDENCIES) cross
 	tools/test-cross
+
+# vantrelo.exe for 64-bit Windows, cross-built with MinGW-w64 and linked
+# statically, in build-windows/, with its tests (run under Wine).
+windows:
+	$(DEPENDENCIES) windows
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build-windows -j $(JOBS)
+	@ls -l build-windows/vantrelo.exe
+
+# The Windows build's tests under Wine, and its redirected runs compared
+# with this machine's program, byte for byte.
+test-windows: windows
+	tools/test-windows
 
 # The conversion benchmarks, each elementary function beside the C library's
 # long double one, the evaluation of the complex power beside the long-double
@@ -129,4 +143,4 @@ elementary-tables:
 	./build-run/real/make_elementary_tables > real/elementary_tables.inc
 
 clean:
-	rm -rf build build-run build-sanitize build-clang build-bench build-fuzz build-package build-cross-*
+	rm -rf build build-run build-sanitize build-clang build-bench build-fuzz build-package build-cross-* build-windows

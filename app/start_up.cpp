@@ -1,15 +1,15 @@
 // The start-up: from the process start to the calculator's first step.
-//   0. the command line: --help, --version, or a refusal, before anything
+//   0. the standard streams prepared (prepareStandardStreams): a closed pipe
+//      must not end the program before the terminal is back, so the failed
+//      write is remembered instead, and their bytes are written as they are;
+//   1. the command line: --help, --version, or a refusal, before anything
 //      touches the terminal;
-//   1. a closed pipe must not end the program before the terminal is back:
-//      SIGPIPE is ignored, and the failed write is remembered instead;
 //   2. NO87: its value written before everything else;
 //   3. the redirection flags, from whether standard input and standard output
 //      are terminals;
 //   4. the terminal taken over where the cursor stands (no clearing, no mode
 //      change), every value of the calculator at zero;
 //   5. the calculator, which ends the program.
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -18,8 +18,7 @@
 #include "app/command_line.h"
 #include "app/no87.h"
 #include "console/program_end.h"
-
-extern char** environ;
+#include "terminal/standard_streams.h"
 
 namespace {
 
@@ -36,7 +35,9 @@ int writeAndExit(const std::string& text) {
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
-    const vantrelo::CommandLine line = vantrelo::readCommandLine(argumentCount, arguments);
+    vantrelo::prepareStandardStreams();
+    const vantrelo::CommandLine line =
+        vantrelo::readCommandLine(argumentCount, vantrelo::programArguments(argumentCount, arguments));
     switch (line.action) {
         case vantrelo::CommandLine::Action::showHelp: return writeAndExit(vantrelo::usageText());
         case vantrelo::CommandLine::Action::showVersion: return writeAndExit(vantrelo::versionText());
@@ -45,9 +46,8 @@ int main(int argumentCount, char** arguments) {
             return vantrelo::exitBadUsage;
         case vantrelo::CommandLine::Action::runCalculator: break;
     }
-    std::signal(SIGPIPE, SIG_IGN);
     static vantrelo::ConsoleSession session;
-    session.start(vantrelo::no87Text(environ).value_or(""));
+    session.start(vantrelo::no87Text(vantrelo::processEnvironment()).value_or(""));
     vantrelo::setEndConsole(&session);
     vantrelo::runCalculator(session.output(), session.input());
 }

@@ -174,10 +174,15 @@ PowerEvaluation evaluate(double a, double b, double c) {
 // floating-point environment is handed back as it was found, with no
 // exception pending.
 PowerEvaluation evaluateComplexPower(double a, double b, double c) {
+    const int raisedBefore = std::fetestexcept(FE_ALL_EXCEPT);
     std::fenv_t environment;
     std::feholdexcept(&environment);
     const PowerEvaluation result = evaluate(a, b, c);
     std::fesetenv(&environment);
+    // The flags once more on their own: MinGW-w64's fesetenv leaves those of
+    // the SSE unit as they are.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(raisedBefore);
     return result;
 }
 

@@ -12,6 +12,9 @@
 # --gc-sections leaves out the parts of the static libraries that nothing
 # reaches.
 #
+# On Windows a plain static program (-static): the C and C++ run-times of
+# MinGW-w64 are part of it, and it needs no DLL beside the system's own.
+#
 # The sanitizers' run-times are shared libraries, so a sanitized build links
 # dynamically; so does a build with VANTRELO_STATIC=OFF.
 if(VANTRELO_SANITIZE)
@@ -28,7 +31,9 @@ if(VANTRELO_STATIC)
                         "run-times are shared libraries. Configure with -DVANTRELO_STATIC=OFF.")
   endif()
   include(CheckLinkerFlag)
-  check_linker_flag(CXX "-static-pie;-fPIE" VANTRELO_STATIC_PIE_LINKS)
+  if(NOT WIN32)
+    check_linker_flag(CXX "-static-pie;-fPIE" VANTRELO_STATIC_PIE_LINKS)
+  endif()
   if(VANTRELO_STATIC_PIE_LINKS)
     # Every object of the program must be position-independent: most
     # compilers make it so by default, this makes sure.

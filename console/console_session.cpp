@@ -3,31 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include "terminal/code_page_437.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_keys.h"
 
 namespace vantrelo {
 
-namespace {
-// Standard output a terminal that takes output: one opened read-only
-// (`vantrelo 1</dev/tty`) is written as a stream, and fails as a read-only
-// file does.
-bool stdoutIsAWritableTerminal() {
-    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    return ::isatty(STDOUT_FILENO) != 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-}
-}  // namespace
-
 // A dumb terminal is written and read as a stream: nothing of it is taken over.
 ConsoleSession::ConsoleSession()
-    : dumbTerminal_(Terminal::namedDumb() && (::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0)),
-      stdinRedirected_(dumbTerminal_ || ::isatty(STDIN_FILENO) == 0),
-      stdoutRedirected_(dumbTerminal_ || !stdoutIsAWritableTerminal()) {}
+    : dumbTerminal_(Terminal::namedDumb() &&
+                    (Terminal::standardInputIsTerminal() || Terminal::standardOutputIsTerminal())),
+      stdinRedirected_(dumbTerminal_ || !Terminal::standardInputIsTerminal()),
+      stdoutRedirected_(dumbTerminal_ || !Terminal::standardOutputIsWritableTerminal()) {}
 
 namespace {
 ConsoleSession* sessionToPutBack = nullptr;
@@ -90,7 +77,7 @@ void ConsoleSession::writeEndLine() {
 
 void ConsoleSession::discardTypedKeys() {
     if (consoleKeyboard_ == nullptr) return;
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    terminal_.discardTypedInput();
     consoleKeyboard_->discardTypedKeys();
 }
 

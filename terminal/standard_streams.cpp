@@ -4,11 +4,20 @@
 #include "terminal/write_all.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <poll.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace vantrelo {
+
+const char* const* processEnvironment() { return environ; }
+
+const char* const* programArguments(int, char** arguments) { return arguments; }
+
+void prepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
 // A signal recorded while the write waits is honoured there; what a failed
 // write could not take is lost.

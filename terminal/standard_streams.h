@@ -10,6 +10,18 @@
 
 namespace vantrelo {
 
+// The environment of the process: "NAME=value" strings, ended by a null.
+const char* const* processEnvironment();
+// The program's arguments as main has them, ended by a null: `arguments` on
+// POSIX; on Windows the UTF-16 command line's words in UTF-8, as a POSIX
+// system in a UTF-8 locale gives them (main's are in the ANSI code page).
+const char* const* programArguments(int count, char** arguments);
+// Before anything is read or written: a write to a closed pipe fails, and
+// the failure is reported as any other (StandardOutput::failure), instead of
+// ending the program (SIGPIPE); the C library's streams (the texts of --help,
+// standard error) take bytes as they are, with no CR put before a LF.
+void prepareStandardStreams();
+
 // Bytes gathered and written whole at each flush. A byte that cannot be
 // written is lost and the output goes on; the first failure is remembered.
 class StandardOutput final : public ByteStream {

@@ -37,6 +37,17 @@ bool Terminal::namedDumb() {
     return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
+bool Terminal::standardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
+bool Terminal::standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+bool Terminal::standardOutputIsWritableTerminal() {
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    return ::isatty(STDOUT_FILENO) != 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+void Terminal::discardTypedInput() {
+    if (keysFromTerminal_) ::tcflush(input_, TCIFLUSH);
+}
+
 bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
     keysFromTerminal_ = stdinIsTerminal;
     if (stdoutIsTerminal) {

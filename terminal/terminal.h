@@ -5,6 +5,10 @@
 // layer under the console; the logic above it never sees a file descriptor.
 #pragma once
 
+#ifdef _WIN32
+#include "terminal/terminal_windows.h"
+#else
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +29,13 @@ public:
     // Emacs's shell buffer, some IDE consoles, `script` logs). An unset TERM
     // is not dumb.
     static bool namedDumb();
+    // Standard input, standard output is a terminal.
+    static bool standardInputIsTerminal();
+    static bool standardOutputIsTerminal();
+    // Standard output is a terminal that takes output: one opened read-only
+    // (`vantrelo 1</dev/tty`) is written as a stream, and fails as a
+    // read-only file does.
+    static bool standardOutputIsWritableTerminal();
 
     // Opens the console: standard output when it is a terminal, else the
     // controlling terminal for the display of the editing. Keys are read
@@ -66,6 +77,8 @@ public:
     // One byte of keyboard input, waiting at most `timeoutMilliseconds`
     // (−1: as long as it takes), as a KeyByteSource gives it.
     int nextByte(int timeoutMilliseconds) override;
+    // Throws away what was typed and not yet read.
+    void discardTypedInput();
 
     std::uint8_t eraseCharacter() const { return static_cast<std::uint8_t>(saved_.c_cc[VERASE]); }
     bool isLinuxConsole() const { return linuxConsole_; }
@@ -103,3 +116,5 @@ private:
 };
 
 }  // namespace vantrelo
+
+#endif  // _WIN32

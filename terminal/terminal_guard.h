@@ -63,6 +63,10 @@
 // are written, so none is ever cut in two; never across a wait.
 #pragma once
 
+#ifdef _WIN32
+#include "terminal/terminal_guard_windows.h"
+#else
+
 #include <signal.h>
 #include <termios.h>
 
@@ -140,3 +144,5 @@ private:
 };
 
 }  // namespace vantrelo::terminalGuard
+
+#endif  // _WIN32

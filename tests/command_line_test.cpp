@@ -30,6 +30,7 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
     const struct {
         std::vector<std::string> arguments;
         std::string complaint;
+        bool notUtf8 = false;  // bytes that no UTF-16 command line (Windows) can carry
     } cases[] = {
         {{"--frobnicate"}, "vantrelo: unrecognized option '--frobnicate'"},
         {{"--"
@@ -50,10 +51,13 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
         // lone byte of 0x80 or more, an overlong form and a surrogate do not.
         {{"\xC3\xA9t\xC3\xA9"}, "vantrelo: extra operand '\xC3\xA9t\xC3\xA9'"},
         {{"a\xC2\x9B" "2J"}, R"(vantrelo: extra operand 'a'$'\302\233''2J')"},
-        {{"\x9B" "2J\xFF"}, R"(vantrelo: extra operand $'\233''2J'$'\377')"},
-        {{"\xC0\xAF\xED\xA0\x80"}, R"(vantrelo: extra operand $'\300\257\355\240\200')"},
+        {{"\x9B" "2J\xFF"}, R"(vantrelo: extra operand $'\233''2J'$'\377')", true},
+        {{"\xC0\xAF\xED\xA0\x80"}, R"(vantrelo: extra operand $'\300\257\355\240\200')", true},
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        if (c.notUtf8) continue;
+#endif
         const auto run = runProgram("2\r3\r0\r", {}, nullptr, c.arguments);
         EXPECT_EQ(run.exitStatus, 2) << c.complaint;
         EXPECT_EQ(run.output, "") << c.complaint;

@@ -19,6 +19,11 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "decimal/number_parse.h"
 #include "decimal/number_text.h"
 
@@ -127,6 +132,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: cross_number_lines TEXTS PARSES [SEED]\n");
         return 2;
     }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // the lines as bytes, LF-ended as everywhere
+#endif
     const unsigned long long texts = std::strtoull(argv[1], nullptr, 10);
     const unsigned long long parses = std::strtoull(argv[2], nullptr, 10);
     std::mt19937_64 random(argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 0x5EED'C405);
