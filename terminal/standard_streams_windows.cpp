@@ -3,6 +3,7 @@
 // mode, no code page). A standard output that is the console (only the first
 // line is written there: the terminal's texts are UTF-8) is written as UTF-16.
 #include "terminal/standard_streams.h"
+#include "terminal/terminal_guard.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -101,6 +102,7 @@ void prepareStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    terminalGuard::installEndsBeforeTheTakeOver();
 }
 
 void StandardOutput::flush() {

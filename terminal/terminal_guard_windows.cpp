@@ -30,6 +30,7 @@ bool breakIsKey = false;
 void (*endOfProgram)() = nullptr;
 HANDLE breakSignalled = nullptr;
 std::atomic<bool> breakCame{false};
+std::atomic<bool> handlerInstalled{false};
 
 // The ends a signal gives on POSIX: 128 + its number.
 constexpr UINT statusOfInterrupt = 128 + 2;  // SIGINT
@@ -109,11 +110,15 @@ void putBack() {
     }
 }
 
+void installEndsBeforeTheTakeOver() {
+    if (!handlerInstalled.exchange(true)) SetConsoleCtrlHandler(controlHandler, TRUE);
+}
+
 void installHandlers(bool breakFromKeyboard, void (*endOfTheProgram)()) {
     breakIsKey = breakFromKeyboard;
     endOfProgram = endOfTheProgram;
     if (breakFromKeyboard) breakSignalled = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    SetConsoleCtrlHandler(controlHandler, TRUE);
+    installEndsBeforeTheTakeOver();
 }
 
 void* breakEvent() { return breakSignalled; }

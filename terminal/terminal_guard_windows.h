@@ -42,6 +42,13 @@ void noteCursorPlace(int row, int column);
 // undone as listed above, once (a second call does nothing).
 void putBack();
 
+// Installs the control handler at start, before anything is taken over (and
+// for good when there is no console to take over, both streams redirected):
+// until installHandlers, Ctrl+C and Ctrl+Break end the program with 130, a
+// closed window with 129, a logoff or shutdown with 143, as the matching
+// signals on POSIX, not with the system's STATUS_CONTROL_C_EXIT.
+void installEndsBeforeTheTakeOver();
+
 // Installs the control handler. `breakFromKeyboard`: Ctrl+Break is the break
 // key (else Ctrl+C and Ctrl+Break end the program). `endOfTheProgram` is
 // called before the program ends from the handler: it sends the output still
