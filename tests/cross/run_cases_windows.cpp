@@ -47,10 +47,19 @@ std::string runOnce(const std::string& program, const std::string& input, DWORD&
     start.hStdError = outputWrite;
     PROCESS_INFORMATION process{};
     std::string commandLine = "\"" + program + "\"";
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                       &process) == 0) {
+    // Under Wine a start fails now and then on a busy machine (the program
+    // never ran, so there is nothing of it to compare): tried again, three
+    // times at the most, before it counts.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                                 &process) != 0;
+    }
+    if (!started) {
+        for (HANDLE handle : {inputRead, inputWrite, outputRead, outputWrite}) CloseHandle(handle);
         status = 255;
-        return "cannot start " + program;
+        return "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
     }
     CloseHandle(inputRead);
     CloseHandle(outputWrite);

@@ -83,10 +83,16 @@ ProgramRun runProgram(const std::string& input, const std::vector<std::string>& 
     start.hStdError = errorsWrite;
     PROCESS_INFORMATION process{};
     // No console may be reached: the program gets none.
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
-                       block.data(), nullptr, &start, &process) == 0) {
-        throw std::runtime_error("CreateProcessW");
+    // Under Wine a start fails now and then on a busy machine: tried again,
+    // three times at the most, before the test fails.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(), nullptr, &start,
+                                 &process) != 0;
     }
+    if (!started) throw std::runtime_error("CreateProcessW");
     CloseHandle(inputRead);
     CloseHandle(outputWrite);
     CloseHandle(errorsWrite);
