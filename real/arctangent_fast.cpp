@@ -71,25 +71,13 @@ static_assert(14 * (seriesDegree + 1) + 4 >= 116);
 constexpr int wideSeriesTerms = 2;
 constexpr int middleSeriesTerms = 1;
 constexpr int narrowSeriesTerms = seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms;
-template <int first, int count>
-constexpr std::array<Wide128, count> wideCoefficients() {
-    std::array<Wide128, count> coefficients{};
-    for (int n = 0; n < count; ++n) coefficients[n] = reciprocalUnits127(2 * static_cast<std::uint64_t>(first + n) + 1);
-    return coefficients;
-}
-constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = wideCoefficients<0, wideSeriesTerms>();
-constexpr std::array<Wide128, middleSeriesTerms> middleSeriesCoefficients = wideCoefficients<wideSeriesTerms, middleSeriesTerms>();
-constexpr std::array<std::uint64_t, narrowSeriesTerms> narrowSeriesCoefficients = [] {
-    std::array<std::uint64_t, narrowSeriesTerms> coefficients{};
-    for (int n = 0; n < narrowSeriesTerms; ++n) {
-        coefficients[n] = reciprocalUnits64(2 * static_cast<std::uint64_t>(wideSeriesTerms + middleSeriesTerms + n) + 1);
-    }
-    return coefficients;
-}();
+// 1/(2n + 1).
+constexpr auto seriesCoefficients = reciprocalCoefficients<wideSeriesTerms, middleSeriesTerms, narrowSeriesTerms>(
+    [](std::size_t n) { return 2 * static_cast<std::uint64_t>(n) + 1; });
 
 // A(z) = Σ (−z)^n/(2n + 1), z in units of 2^−128, in units of 2^−127.
 Wide128 arctangentSeries(const Wide128& z) {
-    return hornerInThreeWidths(seriesCoefficients, middleSeriesCoefficients, narrowSeriesCoefficients, z, true);
+    return hornerInThreeWidths(seriesCoefficients, z, true);
 }
 
 // The bounds derived above, term by term, in units of the fixed point they are stated in.

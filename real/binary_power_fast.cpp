@@ -49,21 +49,9 @@ static_assert(17 * (seriesDegree + 1) / 2 + 21 >= 106);
 constexpr int wideSeriesTerms = 4;
 constexpr int middleSeriesTerms = 1;
 constexpr int narrowSeriesTerms = seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms;
-template <int first, int count>
-constexpr std::array<Wide128, count> wideCoefficients() {
-    std::array<Wide128, count> coefficients{};
-    for (int n = 0; n < count; ++n) coefficients[n] = reciprocalUnits127(factorial(first + n));
-    return coefficients;
-}
-constexpr std::array<Wide128, wideSeriesTerms> seriesCoefficients = wideCoefficients<0, wideSeriesTerms>();
-constexpr std::array<Wide128, middleSeriesTerms> middleSeriesCoefficients = wideCoefficients<wideSeriesTerms, middleSeriesTerms>();
-constexpr std::array<std::uint64_t, narrowSeriesTerms> narrowSeriesCoefficients = [] {
-    std::array<std::uint64_t, narrowSeriesTerms> coefficients{};
-    for (int n = 0; n < narrowSeriesTerms; ++n) {
-        coefficients[n] = reciprocalUnits64(factorial(wideSeriesTerms + middleSeriesTerms + n));
-    }
-    return coefficients;
-}();
+// 1/n!.
+constexpr auto seriesCoefficients = reciprocalCoefficients<wideSeriesTerms, middleSeriesTerms, narrowSeriesTerms>(
+    [](std::size_t n) { return factorial(static_cast<int>(n)); });
 
 // The bound derived above, term by term.
 // y = ⌊|g| ln 2⌋ in units of 2^−128: ln 2 rounded down (× |g| ≤ 2^−8), the
@@ -136,8 +124,7 @@ std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
     assert(!(Wide128{std::uint64_t{1} << 56, 0} < g));  // |g| ≤ 2^−8
 
     const Wide128 y = multiplyHigh(g, Wide128{ln2Units192.high, ln2Units192.middle});
-    const Wide128 p = hornerInThreeWidths(seriesCoefficients, middleSeriesCoefficients, narrowSeriesCoefficients, y,
-                                        gNegative);
+    const Wide128 p = hornerInThreeWidths(seriesCoefficients, y, gNegative);
     const auto index = static_cast<std::size_t>(binaryPowerSteps / 2 + (fNegative ? -static_cast<std::int64_t>(j)
                                                                                     : static_cast<std::int64_t>(j)));
     const Wide128 r = multiplyHigh(binaryPowerTable[index], p);

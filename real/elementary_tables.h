@@ -48,4 +48,30 @@ constexpr std::uint64_t reciprocalUnits64(std::uint64_t d) {
 
 constexpr std::uint64_t factorial(int n) { return n <= 1 ? 1 : static_cast<std::uint64_t>(n) * factorial(n - 1); }
 
+// The coefficients 1/d(0), 1/d(1), … of a series, split as
+// hornerInThreeWidths (real/fixed_point.h) takes them: the wideTerms of the
+// lowest degrees and the next middleTerms in units of 2^−127, the
+// narrowTerms of the highest in units of 2^−64.
+template <std::size_t wideTerms, std::size_t middleTerms, std::size_t narrowTerms>
+struct ThreeWidthCoefficients {
+    std::array<Wide128, wideTerms> wide{};
+    std::array<Wide128, middleTerms> middle{};
+    std::array<std::uint64_t, narrowTerms> narrow{};
+};
+
+template <std::size_t wideTerms, std::size_t middleTerms, std::size_t narrowTerms, typename Denominator>
+constexpr ThreeWidthCoefficients<wideTerms, middleTerms, narrowTerms> reciprocalCoefficients(Denominator d) {
+    ThreeWidthCoefficients<wideTerms, middleTerms, narrowTerms> coefficients;
+    for (std::size_t n = 0; n < wideTerms; ++n) coefficients.wide[n] = reciprocalUnits127(d(n));
+    for (std::size_t n = 0; n < middleTerms; ++n) coefficients.middle[n] = reciprocalUnits127(d(wideTerms + n));
+    for (std::size_t n = 0; n < narrowTerms; ++n) coefficients.narrow[n] = reciprocalUnits64(d(wideTerms + middleTerms + n));
+    return coefficients;
+}
+
+template <std::size_t wideTerms, std::size_t middleTerms, std::size_t narrowTerms>
+constexpr Wide128 hornerInThreeWidths(const ThreeWidthCoefficients<wideTerms, middleTerms, narrowTerms>& coefficients,
+                                      const Wide128& w, bool alternating) {
+    return hornerInThreeWidths(coefficients.wide, coefficients.middle, coefficients.narrow, w, alternating);
+}
+
 }  // namespace vantrelo

@@ -63,22 +63,8 @@ constexpr int middleQuotientTerms = 1;
 constexpr int narrowQuotientTerms = quotientDegree + 1 - wideQuotientTerms - middleQuotientTerms;
 
 // 1/(k + 1) in units of 2^−127 for the wide and middle terms, in units of 2^−64 for the narrow ones.
-template <int first, int count>
-constexpr std::array<Wide128, count> wideReciprocals() {
-    std::array<Wide128, count> coefficients{};
-    for (int k = 0; k < count; ++k) coefficients[k] = reciprocalUnits127(static_cast<std::uint64_t>(first + k) + 1);
-    return coefficients;
-}
-constexpr std::array<Wide128, wideQuotientTerms> quotientCoefficients = wideReciprocals<0, wideQuotientTerms>();
-constexpr std::array<Wide128, middleQuotientTerms> middleQuotientCoefficients =
-    wideReciprocals<wideQuotientTerms, middleQuotientTerms>();
-constexpr std::array<std::uint64_t, narrowQuotientTerms> narrowQuotientCoefficients = [] {
-    std::array<std::uint64_t, narrowQuotientTerms> coefficients{};
-    for (int k = 0; k < narrowQuotientTerms; ++k) {
-        coefficients[k] = reciprocalUnits64(static_cast<std::uint64_t>(wideQuotientTerms + middleQuotientTerms + k) + 1);
-    }
-    return coefficients;
-}();
+constexpr auto quotientCoefficients = reciprocalCoefficients<wideQuotientTerms, middleQuotientTerms, narrowQuotientTerms>(
+    [](std::size_t k) { return static_cast<std::uint64_t>(k) + 1; });
 
 // Error bounds derived above, term by term, in units of the fixed point they are stated in.
 constexpr ErrorBound largestT = powerOfTwoBound(-7);                                    // |t| < 2^−7
@@ -106,8 +92,7 @@ constexpr std::uint64_t withWholePartErrorUnits =
 
 // Q(t) = ln(1 + t)/t in units of 2^−127, for the magnitude of t in units of 2^−128.
 Wide128 logarithmQuotient(const Wide128& t, bool negative) {
-    return hornerInThreeWidths(quotientCoefficients, middleQuotientCoefficients, narrowQuotientCoefficients, t,
-                               !negative);
+    return hornerInThreeWidths(quotientCoefficients, t, !negative);
 }
 
 // |e| × ln 2 in units of 2^−128, rounded down, from ln 2 in units of 2^−192.

@@ -65,25 +65,12 @@ static_assert(14 * (seriesDegree + 1) + 28 >= 112);
 constexpr int wideSeriesTerms = 2;
 constexpr int middleSeriesTerms = 1;
 
-struct SeriesCoefficients {
-    std::array<Wide128, wideSeriesTerms> wide;
-    std::array<Wide128, middleSeriesTerms> middle;
-    std::array<std::uint64_t, seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms> narrow;
-};
-
-constexpr SeriesCoefficients coefficientsOf(int offset) {
-    SeriesCoefficients coefficients{};
-    for (int n = 0; n < wideSeriesTerms; ++n) coefficients.wide[n] = reciprocalUnits127(factorial(2 * n + offset));
-    for (int n = 0; n < middleSeriesTerms; ++n) {
-        coefficients.middle[n] = reciprocalUnits127(factorial(2 * (wideSeriesTerms + n) + offset));
-    }
-    for (int n = wideSeriesTerms + middleSeriesTerms; n <= seriesDegree; ++n) {
-        coefficients.narrow[n - wideSeriesTerms - middleSeriesTerms] = reciprocalUnits64(factorial(2 * n + offset));
-    }
-    return coefficients;
-}
-constexpr SeriesCoefficients sineCoefficients = coefficientsOf(1);    // 1/(2n + 1)!
-constexpr SeriesCoefficients cosineCoefficients = coefficientsOf(0);  // 1/(2n)!
+constexpr std::size_t narrowSeriesTerms = seriesDegree + 1 - wideSeriesTerms - middleSeriesTerms;
+using SeriesCoefficients = ThreeWidthCoefficients<wideSeriesTerms, middleSeriesTerms, narrowSeriesTerms>;
+constexpr SeriesCoefficients sineCoefficients = reciprocalCoefficients<wideSeriesTerms, middleSeriesTerms, narrowSeriesTerms>(
+    [](std::size_t n) { return factorial(2 * static_cast<int>(n) + 1); });  // 1/(2n + 1)!
+constexpr SeriesCoefficients cosineCoefficients = reciprocalCoefficients<wideSeriesTerms, middleSeriesTerms, narrowSeriesTerms>(
+    [](std::size_t n) { return factorial(2 * static_cast<int>(n)); });  // 1/(2n)!
 
 // The error bounds derived above, term by term.
 // ρ: F's 3 units of 2^−256 (the table's tail 2, the product's truncation 1),
@@ -128,7 +115,7 @@ constexpr std::uint64_t quarterPiUnits = 0xC90FDAA22168C234u;
 
 // Σ (−z)^n c_n by Horner's rule, z in units of 2^−128, the result in units of 2^−127.
 Wide128 alternatingSeries(const SeriesCoefficients& coefficients, const Wide128& z) {
-    return hornerInThreeWidths(coefficients.wide, coefficients.middle, coefficients.narrow, z, true);
+    return hornerInThreeWidths(coefficients, z, true);
 }
 
 // ρ = |r| = significand × 2^(exponent − 127) within errorUlps ulps, r's sign,
