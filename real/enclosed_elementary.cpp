@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <map>
@@ -16,8 +17,20 @@ using W = EnclosureArithmetic;
 // first one, beyond the working precision.
 constexpr int seriesGuardBits = 8;
 
-bool negligible(const EnclosureArithmetic& arithmetic, const Enclosure& term, std::int64_t firstMagnitude) {
-    return W::magnitudeBelowPowerOfTwo(term) < firstMagnitude - arithmetic.precision() - seriesGuardBits;
+bool negligible(const EnclosureArithmetic& arithmetic, const FixedPointArithmetic& fixed, const FixedEnclosure& term,
+                std::int64_t firstMagnitude) {
+    return fixed.magnitudeBelowPowerOfTwo(term) < firstMagnitude - arithmetic.precision() - seriesGuardBits;
+}
+
+// The series are summed in fixed point (real/enclosure.h) with this many
+// bits below the working precision of their largest term, so that the few
+// units each term adds to the radius stay far below the last bit of the
+// result: a sum whose terms are below 2^magnitude is kept to
+// 2^(magnitude − precision − fixedGuardBits).
+constexpr int fixedGuardBits = 32;
+
+FixedPointArithmetic seriesScale(const EnclosureArithmetic& arithmetic, std::int64_t magnitude) {
+    return FixedPointArithmetic(arithmetic.precision() + fixedGuardBits - magnitude);
 }
 
 // The integer nearest to the centre of a (ties up), for |a| < 2^62.
@@ -40,41 +53,48 @@ std::int64_t nearestIntegerOfCentre(const Enclosure& a) {
 Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t p, std::uint32_t q) {
     assert(p > 0 && p <= q && q < (1u << 12));  // and (2n + 1)(p² + q²) fits 32 bits for the terms met
     const std::uint32_t sumOfSquares = p * p + q * q;
-    Enclosure term = arithmetic.dividedBySmall(W::exactInteger(std::int64_t{p} * q), sumOfSquares);
-    const std::int64_t first = W::magnitudeBelowPowerOfTwo(term);
-    Enclosure sum;
-    for (std::uint32_t n = 1; !negligible(arithmetic, term, first); ++n) {
-        sum = arithmetic.add(sum, term);
-        term = arithmetic.dividedBySmall(arithmetic.timesSmall(term, 2 * n * p * p), (2 * n + 1) * sumOfSquares);
+    // T_0 = pq/(p² + q²) < 2^(width(pq) − width(p² + q²) + 1), which sets the scale.
+    const FixedPointArithmetic fixed =
+        seriesScale(arithmetic, static_cast<int>(std::bit_width(p * q)) - static_cast<int>(std::bit_width(sumOfSquares)) + 1);
+    FixedEnclosure term = fixed.dividedBySmall(fixed.exactInteger(std::uint64_t{p} * q), sumOfSquares);
+    const std::int64_t first = fixed.magnitudeBelowPowerOfTwo(term);
+    FixedEnclosure sum;
+    for (std::uint32_t n = 1; !negligible(arithmetic, fixed, term, first); ++n) {
+        sum = fixed.add(sum, term);
+        term = fixed.dividedBySmall(fixed.timesSmall(term, 2 * n * p * p), (2 * n + 1) * sumOfSquares);
     }
-    return arithmetic.widened(sum, arithmetic.timesSmall(term, 2));
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, fixed.timesSmall(term, 2))));
 }
 
 // Σ_{k≥0} z^k / (2k + 1) for 0 ≤ z < 1/2. The terms from k = K on sum to at
 // most z^K / ((2K + 1)(1 − z)) ≤ z^K for K ≥ 1.
 Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
     assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= -1);  // 0 ≤ z < 1/2
-    Enclosure power = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
-        sum = arithmetic.add(sum, arithmetic.dividedBySmall(power, 2 * k + 1));
-        power = arithmetic.multiply(power, z);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 1);
+    const FixedEnclosure zFixed = fixed.from(z);
+    FixedEnclosure power = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, fixed, power, 1); ++k) {
+        sum = fixed.add(sum, fixed.dividedBySmall(power, 2 * k + 1));
+        power = fixed.multiply(power, zFixed);
     }
-    return arithmetic.widened(sum, power);
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, power)));
 }
 
 // Σ_{k≥0} (−z)^k / (2k + 1) for 0 ≤ z < 1: an alternating series of falling
 // terms, so the terms from k = K on sum to at most z^K / (2K + 1) ≤ z^K.
 Enclosure alternatingOddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
     assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= 0);  // 0 ≤ z < 1
-    Enclosure power = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
-        const Enclosure term = arithmetic.dividedBySmall(power, 2 * k + 1);
-        sum = k % 2 == 0 ? arithmetic.add(sum, term) : arithmetic.subtract(sum, term);
-        power = arithmetic.multiply(power, z);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 1);
+    const FixedEnclosure zFixed = fixed.from(z);
+    FixedEnclosure power = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, fixed, power, 1); ++k) {
+        const FixedEnclosure term = fixed.dividedBySmall(power, 2 * k + 1);
+        sum = k % 2 == 0 ? fixed.add(sum, term) : fixed.subtract(sum, term);
+        power = fixed.multiply(power, zFixed);
     }
-    return arithmetic.widened(sum, power);
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, power)));
 }
 
 // atan u = u × Σ (−u²)^k / (2k + 1), for |u| < 1.
@@ -143,13 +163,15 @@ Enclosure logarithmOfMantissa(const EnclosureArithmetic& arithmetic, const Enclo
 // |y|^N/N! × 1/(1 − |y|/(N + 1)) ≤ 2|y|^N/N!.
 Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosure& y) {
     assert(W::magnitudeBelowPowerOfTwo(y) <= 0);  // |y| < 1
-    Enclosure term = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
-        sum = arithmetic.add(sum, term);
-        term = arithmetic.dividedBySmall(arithmetic.multiply(term, y), n);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 2);  // the sum below e
+    const FixedEnclosure yFixed = fixed.from(y);
+    FixedEnclosure term = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, fixed, term, 1); ++n) {
+        sum = fixed.add(sum, term);
+        term = fixed.dividedBySmall(fixed.multiply(term, yFixed), n);
     }
-    return arithmetic.widened(sum, arithmetic.timesSmall(term, 2));
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, fixed.timesSmall(term, 2))));
 }
 
 // r × Σ (−r²)^n/(2n + 1)! (sine) or Σ (−r²)^n/(2n)! (cosine), for |r| < 2:
@@ -157,16 +179,17 @@ Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosu
 // first of them.
 Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclosure& r, bool sine) {
     assert(W::magnitudeBelowPowerOfTwo(r) <= 1);  // |r| < 2
-    const Enclosure square = arithmetic.multiply(r, r);
-    Enclosure term = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
-        sum = arithmetic.add(sum, term);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 1);
+    const FixedEnclosure square = fixed.from(arithmetic.multiply(r, r));
+    FixedEnclosure term = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, fixed, term, 1); ++n) {
+        sum = fixed.add(sum, term);
         const std::uint32_t factor = sine ? (2 * n) * (2 * n + 1) : (2 * n - 1) * (2 * n);
-        term = W::negated(arithmetic.dividedBySmall(arithmetic.multiply(term, square), factor));
+        term = FixedPointArithmetic::negated(fixed.dividedBySmall(fixed.multiply(term, square), factor));
     }
-    sum = arithmetic.widened(sum, term);
-    return sine ? arithmetic.multiply(r, sum) : sum;
+    const Enclosure series = arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, term)));
+    return sine ? arithmetic.multiply(r, series) : series;
 }
 
 // |x| = r + k × π/2 with r enclosed, |r| at most about π/4, and k mod 4.
