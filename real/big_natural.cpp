@@ -80,6 +80,20 @@ std::uint64_t BigNatural::word(std::int64_t lowest) const {
     return (digitAt(digit) >> part) | (digitAt(digit + 1) << (64 - part));
 }
 
+BigNatural BigNatural::bitsFrom(std::int64_t lowest, std::int64_t count) const {
+    assert(lowest >= 0 && count >= 0);
+    const std::int64_t available = std::min<std::int64_t>(count, bitLength() - lowest);
+    BigNatural result;
+    if (available <= 0) return result;
+    const auto size = static_cast<std::size_t>((available + 63) / 64);
+    result.digits_.resizeForOverwrite(size);
+    for (std::size_t i = 0; i < size; ++i) result.digits_[i] = word(lowest + 64 * static_cast<std::int64_t>(i));
+    const int top = static_cast<int>(available % 64);
+    if (top != 0) result.digits_[size - 1] &= (std::uint64_t{1} << top) - 1;
+    result.trim();
+    return result;
+}
+
 BigNatural operator+(const BigNatural& a, const BigNatural& b) {
     const BigNatural& longer = a.digits_.size() >= b.digits_.size() ? a : b;
     const BigNatural& shorter = a.digits_.size() >= b.digits_.size() ? b : a;

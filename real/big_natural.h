@@ -31,6 +31,8 @@ public:
     bool anyBitBelow(std::int64_t index) const;
     // The 64 bits from bit `lowest` up (bits below 0 read as 0).
     std::uint64_t word(std::int64_t lowest) const;
+    // ⌊this / 2^lowest⌋ mod 2^count, for lowest ≥ 0 and count ≥ 0.
+    BigNatural bitsFrom(std::int64_t lowest, std::int64_t count) const;
 
     friend BigNatural operator+(const BigNatural& a, const BigNatural& b);
     BigNatural& operator+=(std::uint64_t addend);

@@ -211,8 +211,25 @@ ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedR
     const std::int64_t needed = std::int64_t{arithmetic.precision()} + std::max(0, int{x.exponent()}) + 96;
     int precision = 256;
     while (precision < needed) precision *= 2;
-    const EnclosureArithmetic reduction(precision + 64);
-    const Enclosure y = reduction.multiply(W::exact(absolute(x)), enclosedTwoOverPi(EnclosureArithmetic(precision)));
+    // Payne and Hanek's reduction: with 2/π within (C ± R) × 2^E and
+    // |x| = S × 2^(e − 63), the bits of C from 65 − E − e up give multiples
+    // of 4 in S × C × 2^(e − 63 + E), which change neither the distance to the
+    // nearest integer nor the quadrant: they are left out. The bits below
+    // `lowest` are left out too, within one unit of 2^lowest, where the units
+    // of y fall below 2^−(p + 160), as fine as the product of the whole
+    // constant cut to precision + 64 bits would be. What is left is a window
+    // of about p + 162 bits, and y is its product by S, exactly, with the
+    // radius S × (⌈R / 2^lowest⌉ + 1).
+    const Enclosure& twoOverPi = enclosedTwoOverPi(EnclosureArithmetic(precision));
+    const std::int64_t e = x.exponent();
+    const std::int64_t highest = std::max<std::int64_t>(0, 65 - twoOverPi.exponent - e);
+    const std::int64_t lowest =
+        std::clamp<std::int64_t>(-std::int64_t{arithmetic.precision()} - 97 - e - twoOverPi.exponent, 0, highest);
+    const BigNatural window = twoOverPi.centre.bitsFrom(lowest, highest - lowest);
+    BigNatural windowRadius = twoOverPi.radius.shiftedRight(lowest);
+    if (lowest > 0) windowRadius += 2;  // ⌈R / 2^lowest⌉ and the bits of C below the window
+    const BigNatural s(x.significand());
+    const Enclosure y{false, s * window, s * windowRadius, e - 63 + twoOverPi.exponent + lowest};
     // y = (centre ± radius) × 2^exponent, exponent < 0: the bits of the
     // centre above −exponent are y's integer part, the nearest k one up when
     // the next bit is set.

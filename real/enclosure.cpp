@@ -1,6 +1,7 @@
 #include "real/enclosure.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <utility>
 
@@ -57,11 +58,20 @@ Enclosure EnclosureArithmetic::add(const Enclosure& a, const Enclosure& b) const
     if (a.centre.isZero() && a.radius.isZero()) return normalized(b);
     if (b.centre.isZero() && b.radius.isZero()) return normalized(a);
     // A common exponent: the lower of the two, but not so far below the
-    // larger magnitude that the shift would keep bits of no use.
-    const std::int64_t top = std::max(magnitudeBelowPowerOfTwo(a), magnitudeBelowPowerOfTwo(b));
+    // larger magnitude that the shift would keep bits of no use (the
+    // magnitude bounded from above by the longer of centre and radius).
+    const auto above = [](const Enclosure& x) {
+        return x.exponent + std::max(x.centre.bitLength(), x.radius.bitLength()) + 1;
+    };
+    const std::int64_t top = std::max(above(a), above(b));
     const std::int64_t common = std::max(std::min(a.exponent, b.exponent), top - precision_ - 64);
-    const auto aligned = [common](const Enclosure& x, BigNatural& centre, BigNatural& radius) {
-        if (x.exponent >= common) {
+    // Each operand at the common exponent: itself when already there.
+    const auto aligned = [common](const Enclosure& x, BigNatural& centre, BigNatural& radius, const BigNatural*& c,
+                                  const BigNatural*& r) {
+        c = &x.centre;
+        r = &x.radius;
+        if (x.exponent == common) return;
+        if (x.exponent > common) {
             centre = x.centre.shiftedLeft(x.exponent - common);
             radius = x.radius.shiftedLeft(x.exponent - common);
         } else {
@@ -70,13 +80,18 @@ Enclosure EnclosureArithmetic::add(const Enclosure& a, const Enclosure& b) const
             radius = shiftedRightRoundingUp(x.radius, shift);
             if (x.centre.anyBitBelow(shift)) radius += 1;
         }
+        c = &centre;
+        r = &radius;
     };
-    BigNatural ca, ra, cb, rb;
-    aligned(a, ca, ra);
-    aligned(b, cb, rb);
+    BigNatural shiftedCentreA, shiftedRadiusA, shiftedCentreB, shiftedRadiusB;
+    const BigNatural *centreA = nullptr, *radiusA = nullptr, *centreB = nullptr, *radiusB = nullptr;
+    aligned(a, shiftedCentreA, shiftedRadiusA, centreA, radiusA);
+    aligned(b, shiftedCentreB, shiftedRadiusB, centreB, radiusB);
+    const BigNatural& ca = *centreA;
+    const BigNatural& cb = *centreB;
     Enclosure sum;
     sum.exponent = common;
-    sum.radius = ra + rb;
+    sum.radius = *radiusA + *radiusB;
     if (a.negative == b.negative) {
         sum.negative = a.negative;
         sum.centre = ca + cb;
@@ -97,7 +112,9 @@ Enclosure EnclosureArithmetic::multiply(const Enclosure& a, const Enclosure& b) 
     Enclosure product;
     product.negative = a.negative != b.negative;
     product.centre = a.centre * b.centre;
-    product.radius = a.centre * b.radius + b.centre * a.radius + a.radius * b.radius;
+    if (!a.radius.isZero() || !b.radius.isZero()) {
+        product.radius = a.centre * b.radius + b.centre * a.radius + a.radius * b.radius;
+    }
     product.exponent = a.exponent + b.exponent;
     return normalized(std::move(product));
 }
@@ -273,7 +290,7 @@ FixedEnclosure FixedPointArithmetic::multiply(const FixedEnclosure& a, const Fix
     // product of values within them lies within (|A|·rb + |B|·ra + ra·rb) / 2^F
     // units of A·B / 2^F, and ⌊|A| / 2^(F − 32)⌋ + 1 bounds |A| / 2^F in units
     // of 2^−32 (the values being below 2^31).
-    const auto above = [this](const BigNatural& centre) { return centre.shiftedRight(fractionBits_ - 32).word(0) + 1; };
+    const auto above = [this](const BigNatural& centre) { return centre.word(fractionBits_ - 32) + 1; };
     FixedEnclosure product;
     product.negative = a.negative != b.negative;
     const BigNatural full = a.centre * b.centre;
@@ -316,7 +333,9 @@ FixedEnclosure FixedPointArithmetic::widened(FixedEnclosure a, const FixedEnclos
 }
 
 std::int64_t FixedPointArithmetic::magnitudeBelowPowerOfTwo(const FixedEnclosure& a) const {
-    return (a.centre + BigNatural(a.radius)).bitLength() - fractionBits_;
+    // centre + radius < 2 × max(centre, radius + 1).
+    const int radiusLength = static_cast<int>(std::bit_width(a.radius + 1));
+    return std::max(a.centre.bitLength(), radiusLength) + 1 - fractionBits_;
 }
 
 }  // namespace vantrelo
