@@ -11,6 +11,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -115,9 +116,16 @@ private:
         void copyFrom(const Digits& other) {
             size_ = 0;
             reserve(other.size_);
-            std::copy(other.data(), other.data() + other.size_, data());
+            if (heap_) {
+                std::copy(other.data(), other.data() + other.size_, data());
+            } else {
+                copyInline(other);
+            }
             size_ = other.size_;
         }
+        // The whole in-place store, a copy of fixed size that the compiler
+        // makes a few moves, cheaper than a copy of the digits in use.
+        void copyInline(const Digits& other) { std::memcpy(inline_, other.inline_, sizeof inline_); }
         void moveFrom(Digits& other) noexcept {
             if (other.heap_) {
                 heap_ = std::move(other.heap_);
@@ -125,7 +133,7 @@ private:
             } else {
                 heap_.reset();
                 capacity_ = inlineDigits;
-                std::copy(other.inline_, other.inline_ + other.size_, inline_);
+                copyInline(other);
             }
             size_ = other.size_;
             other.size_ = 0;

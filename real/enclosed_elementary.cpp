@@ -27,7 +27,7 @@ bool negligible(const EnclosureArithmetic& arithmetic, const FixedPointArithmeti
 // units each term adds to the radius stay far below the last bit of the
 // result: a sum whose terms are below 2^magnitude is kept to
 // 2^(magnitude − precision − fixedGuardBits).
-constexpr int fixedGuardBits = 32;
+constexpr int fixedGuardBits = 24;
 
 FixedPointArithmetic seriesScale(const EnclosureArithmetic& arithmetic, std::int64_t magnitude) {
     return FixedPointArithmetic(arithmetic.precision() + fixedGuardBits - magnitude);

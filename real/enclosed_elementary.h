@@ -43,6 +43,6 @@ using EnclosedFunction = Enclosure (*)(const EnclosureArithmetic&, const Extende
 ExtendedReal correctlyRoundedByEnclosures(EnclosedFunction f, const ExtendedReal& x);
 
 // The working precision at which the loop starts.
-inline constexpr int firstEnclosurePrecision = 192;
+inline constexpr int firstEnclosurePrecision = 160;
 
 }  // namespace vantrelo
