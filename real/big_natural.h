@@ -116,7 +116,7 @@ private:
         void copyFrom(const Digits& other) {
             size_ = 0;
             reserve(other.size_);
-            if (heap_) {
+            if (heap_ || other.heap_) {
                 std::copy(other.data(), other.data() + other.size_, data());
             } else {
                 copyInline(other);
