@@ -233,7 +233,7 @@ std::uint64_t productShiftedRoundingUp(std::uint64_t x, std::uint64_t y, std::in
 }  // namespace
 
 FixedPointArithmetic::FixedPointArithmetic(std::int64_t fractionBits) : fractionBits_(fractionBits) {
-    assert(fractionBits >= 32);
+    assert(fractionBits >= 0);
 }
 
 FixedEnclosure FixedPointArithmetic::from(const Enclosure& a) const {

@@ -10,11 +10,12 @@
 // An EnclosureArithmetic keeps `precision` significant bits in every centre;
 // each operation adds a few units of the last of them to the radius, and more
 // precision gives a narrower enclosure. The series of
-// real/enclosed_elementary.h are summed until their terms fall below the
-// precision, so the operations along one evaluation, and with them its
-// result's radius, grow with the precision: the radius stays below
-// 3 × precision + 64 units of the centre's last bit at every precision from 8
-// bits on (about 2.6 × precision + 30 at the most, for the arctangent), and
+// real/enclosed_elementary.h are summed in fixed point (FixedPointArithmetic
+// below) 24 bits below the precision, so that the units their terms add
+// come to less than one of the result's, however many terms the precision
+// takes: an evaluation is a few dozen operations at the working precision
+// besides, and its result's radius stays below 64 units of the centre's last
+// bit at every precision from 8 bits on (about 20 at the most).
 // tests/reference/check_elementary_functions.py holds every evaluation to
 // that, with the exact value inside, under a time limit.
 #pragma once
