@@ -295,6 +295,28 @@ BigNatural BigNatural::shiftedRight(std::int64_t bits) const {
     return result;
 }
 
+BigNatural& BigNatural::operator>>=(std::int64_t bits) {
+    assert(bits >= 0);
+    const auto whole = static_cast<std::size_t>(bits / 64);
+    if (whole >= digits_.size()) {
+        digits_.resize(0);
+        return *this;
+    }
+    const int part = static_cast<int>(bits % 64);
+    const std::size_t n = digits_.size() - whole;
+    std::uint64_t* d = digits_.data();
+    // Ascending, each digit read before it is written over.
+    if (part == 0) {
+        for (std::size_t i = 0; i < n; ++i) d[i] = d[i + whole];
+    } else {
+        for (std::size_t i = 0; i + 1 < n; ++i) d[i] = (d[i + whole] >> part) | (d[i + whole + 1] << (64 - part));
+        d[n - 1] = d[n - 1 + whole] >> part;
+    }
+    digits_.resize(n);
+    trim();
+    return *this;
+}
+
 std::strong_ordering operator<=>(const BigNatural& a, const BigNatural& b) {
     if (a.digits_.size() != b.digits_.size()) return a.digits_.size() <=> b.digits_.size();
     for (std::size_t i = a.digits_.size(); i-- > 0;) {

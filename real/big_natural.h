@@ -50,6 +50,8 @@ public:
     BigNatural shiftedLeft(std::int64_t bits) const;
     // ⌊this / 2^bits⌋.
     BigNatural shiftedRight(std::int64_t bits) const;
+    // The same in place.
+    BigNatural& operator>>=(std::int64_t bits);
 
     friend std::strong_ordering operator<=>(const BigNatural& a, const BigNatural& b);
     friend bool operator==(const BigNatural& a, const BigNatural& b) = default;

@@ -331,6 +331,19 @@ Enclosure enclosedPi(const EnclosureArithmetic& arithmetic) { return remembered<
 
 Enclosure enclosedLn2(const EnclosureArithmetic& arithmetic) { return remembered<computeLn2>(arithmetic); }
 
+namespace {
+
+// 1/ln 2, log2 x being ln x × 1/ln 2: a product rather than a quotient in each evaluation.
+Enclosure computeInverseLn2(const EnclosureArithmetic& arithmetic) {
+    return arithmetic.divide(W::exactInteger(1), enclosedLn2(arithmetic));
+}
+
+const Enclosure& enclosedInverseLn2(const EnclosureArithmetic& arithmetic) {
+    return remembered<computeInverseLn2>(arithmetic);
+}
+
+}  // namespace
+
 Enclosure enclosedNaturalLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
     const ReducedLogarithmArgument reduced = reducedLogarithmArgument(x);
     const Enclosure logarithm = logarithmOfMantissa(arithmetic, reduced.mantissa);
@@ -340,7 +353,7 @@ Enclosure enclosedNaturalLogarithm(const EnclosureArithmetic& arithmetic, const 
 
 Enclosure enclosedBinaryLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
     const ReducedLogarithmArgument reduced = reducedLogarithmArgument(x);
-    const Enclosure fraction = arithmetic.divide(logarithmOfMantissa(arithmetic, reduced.mantissa), enclosedLn2(arithmetic));
+    const Enclosure fraction = arithmetic.multiply(logarithmOfMantissa(arithmetic, reduced.mantissa), enclosedInverseLn2(arithmetic));
     if (reduced.exponent == 0) return fraction;
     return arithmetic.add(W::exactInteger(reduced.exponent), fraction);
 }

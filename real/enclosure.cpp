@@ -17,6 +17,13 @@ BigNatural shiftedRightRoundingUp(const BigNatural& n, std::int64_t bits) {
     return result;
 }
 
+// n = ⌈n / 2^bits⌉.
+void shiftRightRoundingUp(BigNatural& n, std::int64_t bits) {
+    const bool dropped = n.anyBitBelow(bits);
+    n >>= bits;
+    if (dropped) n += 1;
+}
+
 // n × 2^exponent rounded to the format, n > 0.
 ExtendedReal roundedMagnitude(bool negative, const BigNatural& n, std::int64_t exponent) {
     const int length = n.bitLength();
@@ -46,8 +53,8 @@ Enclosure EnclosureArithmetic::normalized(Enclosure a) const {
         const int shift = length - precision_;
         // The centre's bits dropped move it down by less than one new unit.
         const bool inexact = a.centre.anyBitBelow(shift);
-        a.centre = a.centre.shiftedRight(shift);
-        a.radius = shiftedRightRoundingUp(a.radius, shift);
+        a.centre >>= shift;
+        shiftRightRoundingUp(a.radius, shift);
         if (inexact) a.radius += 1;
         a.exponent += shift;
     }
@@ -293,9 +300,9 @@ FixedEnclosure FixedPointArithmetic::multiply(const FixedEnclosure& a, const Fix
     const auto above = [this](const BigNatural& centre) { return centre.word(fractionBits_ - 32) + 1; };
     FixedEnclosure product;
     product.negative = a.negative != b.negative;
-    const BigNatural full = a.centre * b.centre;
-    product.centre = full.shiftedRight(fractionBits_);
-    std::uint64_t radius = full.anyBitBelow(fractionBits_) ? 1 : 0;
+    product.centre = a.centre * b.centre;
+    std::uint64_t radius = product.centre.anyBitBelow(fractionBits_) ? 1 : 0;
+    product.centre >>= fractionBits_;
     if (b.radius != 0) radius = sumOfRadii(radius, productShiftedRoundingUp(above(a.centre), b.radius, 32));
     if (a.radius != 0) radius = sumOfRadii(radius, productShiftedRoundingUp(above(b.centre), a.radius, 32));
     radius = sumOfRadii(radius, productShiftedRoundingUp(a.radius, b.radius, fractionBits_));

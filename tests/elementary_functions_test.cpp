@@ -408,6 +408,9 @@ TEST(BigNatural, AgreesWithItsIdentities) {
         ASSERT_EQ(x.shiftedLeft(shift), x * BigNatural(1).shiftedLeft(shift));
         ASSERT_EQ(x.shiftedLeft(shift).bitLength(), x.isZero() ? 0 : x.bitLength() + shift);
         const BigNatural high = x.shiftedRight(shift);
+        BigNatural shiftedInPlace = x;
+        shiftedInPlace >>= shift;
+        ASSERT_EQ(shiftedInPlace, high);
         const BigNatural low = x.bitsFrom(0, shift);
         ASSERT_EQ(high.shiftedLeft(shift) + low, x);
         ASSERT_EQ(x.anyBitBelow(shift), !low.isZero());
