@@ -85,7 +85,7 @@ private:
 // adds to the radius what it discards, as EnclosureArithmetic does. The
 // radius is a count of units in 64 bits: the series start from values known
 // to a few units at this scale and gain at most a few units a term, far below
-// 2^62 (checked as it grows). The values are below 2^31 in magnitude.
+// 2^62 (asserted as it grows). The values are below 2^31 in magnitude.
 struct FixedEnclosure {
     bool negative = false;
     BigNatural centre;
