@@ -1,14 +1,17 @@
-// Natural numbers of any size, in 32-bit digits: the exact integer arithmetic
+// Natural numbers of any size, in 64-bit digits: the exact integer arithmetic
 // under the enclosure evaluations of the elementary functions (real/enclosure.h)
-// and the generator of their tables. Plain schoolbook algorithms; the sizes
-// met are a few hundred bits, so the digits are held in the number itself up
-// to 1024 bits (a small-buffer store), and on the heap only beyond.
+// and the generator of their tables. Plain schoolbook algorithms on 64-bit
+// digits with 128-bit products; the sizes met are a few hundred bits, so the
+// digits are held in the number itself up to 1024 bits (a small-buffer
+// store), and on the heap only beyond: the operations of an evaluation
+// allocate nothing.
 #pragma once
 
 #include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,8 +32,11 @@ public:
     bool anyBitBelow(std::int64_t index) const;
     // The 64 bits from bit `lowest` up (bits below 0 read as 0).
     std::uint64_t word(std::int64_t lowest) const;
+    // ⌊this / 2^lowest⌋ mod 2^count, for lowest ≥ 0 and count ≥ 0.
+    BigNatural bitsFrom(std::int64_t lowest, std::int64_t count) const;
 
     friend BigNatural operator+(const BigNatural& a, const BigNatural& b);
+    BigNatural& operator+=(std::uint64_t addend);
     // a − b for a ≥ b.
     friend BigNatural operator-(const BigNatural& a, const BigNatural& b);
     friend BigNatural operator*(const BigNatural& a, const BigNatural& b);
@@ -44,6 +50,8 @@ public:
     BigNatural shiftedLeft(std::int64_t bits) const;
     // ⌊this / 2^bits⌋.
     BigNatural shiftedRight(std::int64_t bits) const;
+    // The same in place.
+    BigNatural& operator>>=(std::int64_t bits);
 
     friend std::strong_ordering operator<=>(const BigNatural& a, const BigNatural& b);
     friend bool operator==(const BigNatural& a, const BigNatural& b) = default;
@@ -52,7 +60,7 @@ private:
     // A vector of digits holding up to `inlineDigits` in place.
     class Digits {
     public:
-        static constexpr std::size_t inlineDigits = 32;
+        static constexpr std::size_t inlineDigits = 16;
         Digits() = default;
         Digits(const Digits& other) { copyFrom(other); }
         Digits(Digits&& other) noexcept { moveFrom(other); }
@@ -68,23 +76,28 @@ private:
 
         bool empty() const { return size_ == 0; }
         std::size_t size() const { return size_; }
-        std::uint32_t* data() { return heap_ ? heap_.get() : inline_; }
-        const std::uint32_t* data() const { return heap_ ? heap_.get() : inline_; }
-        std::uint32_t& operator[](std::size_t i) { return data()[i]; }
-        std::uint32_t operator[](std::size_t i) const { return data()[i]; }
-        std::uint32_t back() const { return data()[size_ - 1]; }
+        std::uint64_t* data() { return heap_ ? heap_.get() : inline_; }
+        const std::uint64_t* data() const { return heap_ ? heap_.get() : inline_; }
+        std::uint64_t& operator[](std::size_t i) { return data()[i]; }
+        std::uint64_t operator[](std::size_t i) const { return data()[i]; }
+        std::uint64_t back() const { return data()[size_ - 1]; }
         void pop_back() { --size_; }
-        void push_back(std::uint32_t digit) {
+        void push_back(std::uint64_t digit) {
             reserve(size_ + 1);
             data()[size_++] = digit;
         }
         // New digits are zero.
         void resize(std::size_t size) {
             reserve(size);
-            if (size > size_) std::fill(data() + size_, data() + size, 0u);
+            if (size > size_) std::fill(data() + size_, data() + size, std::uint64_t{0});
             size_ = size;
         }
-        void assign(std::size_t size, std::uint32_t digit) {
+        // New digits are left unset, for the caller to write every one.
+        void resizeForOverwrite(std::size_t size) {
+            reserve(size);
+            size_ = size;
+        }
+        void assign(std::size_t size, std::uint64_t digit) {
             reserve(size);
             std::fill(data(), data() + size, digit);
             size_ = size;
@@ -97,7 +110,7 @@ private:
         void reserve(std::size_t size) {
             if (size <= capacity_) return;
             const std::size_t capacity = std::max(size, 2 * capacity_);
-            auto grown = std::make_unique<std::uint32_t[]>(capacity);
+            auto grown = std::make_unique<std::uint64_t[]>(capacity);
             std::copy(data(), data() + size_, grown.get());
             heap_ = std::move(grown);
             capacity_ = capacity;
@@ -105,9 +118,16 @@ private:
         void copyFrom(const Digits& other) {
             size_ = 0;
             reserve(other.size_);
-            std::copy(other.data(), other.data() + other.size_, data());
+            if (heap_ || other.heap_) {
+                std::copy(other.data(), other.data() + other.size_, data());
+            } else {
+                copyInline(other);
+            }
             size_ = other.size_;
         }
+        // The whole in-place store, a copy of fixed size that the compiler
+        // makes a few moves, cheaper than a copy of the digits in use.
+        void copyInline(const Digits& other) { std::memcpy(inline_, other.inline_, sizeof inline_); }
         void moveFrom(Digits& other) noexcept {
             if (other.heap_) {
                 heap_ = std::move(other.heap_);
@@ -115,16 +135,16 @@ private:
             } else {
                 heap_.reset();
                 capacity_ = inlineDigits;
-                std::copy(other.inline_, other.inline_ + other.size_, inline_);
+                copyInline(other);
             }
             size_ = other.size_;
             other.size_ = 0;
             other.capacity_ = inlineDigits;
         }
-        std::unique_ptr<std::uint32_t[]> heap_;
+        std::unique_ptr<std::uint64_t[]> heap_;
         std::size_t size_ = 0;
         std::size_t capacity_ = inlineDigits;
-        std::uint32_t inline_[inlineDigits];  // the first size_ of them set, when not on the heap
+        std::uint64_t inline_[inlineDigits];  // the first size_ of them set, when not on the heap
     };
 
     void trim();

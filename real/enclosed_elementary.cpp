@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <map>
@@ -16,8 +17,20 @@ using W = EnclosureArithmetic;
 // first one, beyond the working precision.
 constexpr int seriesGuardBits = 8;
 
-bool negligible(const EnclosureArithmetic& arithmetic, const Enclosure& term, std::int64_t firstMagnitude) {
-    return W::magnitudeBelowPowerOfTwo(term) < firstMagnitude - arithmetic.precision() - seriesGuardBits;
+bool negligible(const EnclosureArithmetic& arithmetic, const FixedPointArithmetic& fixed, const FixedEnclosure& term,
+                std::int64_t firstMagnitude) {
+    return fixed.magnitudeBelowPowerOfTwo(term) < firstMagnitude - arithmetic.precision() - seriesGuardBits;
+}
+
+// The series are summed in fixed point (real/enclosure.h) with this many
+// bits below the working precision of their largest term, so that the few
+// units each term adds to the radius stay far below the last bit of the
+// result: a sum whose terms are below 2^magnitude is kept to
+// 2^(magnitude − precision − fixedGuardBits).
+constexpr int fixedGuardBits = 24;
+
+FixedPointArithmetic seriesScale(const EnclosureArithmetic& arithmetic, std::int64_t magnitude) {
+    return FixedPointArithmetic(arithmetic.precision() + fixedGuardBits - magnitude);
 }
 
 // The integer nearest to the centre of a (ties up), for |a| < 2^62.
@@ -40,41 +53,48 @@ std::int64_t nearestIntegerOfCentre(const Enclosure& a) {
 Enclosure arctangentOfRatio(const EnclosureArithmetic& arithmetic, std::uint32_t p, std::uint32_t q) {
     assert(p > 0 && p <= q && q < (1u << 12));  // and (2n + 1)(p² + q²) fits 32 bits for the terms met
     const std::uint32_t sumOfSquares = p * p + q * q;
-    Enclosure term = arithmetic.dividedBySmall(W::exactInteger(std::int64_t{p} * q), sumOfSquares);
-    const std::int64_t first = W::magnitudeBelowPowerOfTwo(term);
-    Enclosure sum;
-    for (std::uint32_t n = 1; !negligible(arithmetic, term, first); ++n) {
-        sum = arithmetic.add(sum, term);
-        term = arithmetic.dividedBySmall(arithmetic.timesSmall(term, 2 * n * p * p), (2 * n + 1) * sumOfSquares);
+    // T_0 = pq/(p² + q²) < 2^(width(pq) − width(p² + q²) + 1), which sets the scale.
+    const FixedPointArithmetic fixed =
+        seriesScale(arithmetic, static_cast<int>(std::bit_width(p * q)) - static_cast<int>(std::bit_width(sumOfSquares)) + 1);
+    FixedEnclosure term = fixed.dividedBySmall(fixed.exactInteger(std::uint64_t{p} * q), sumOfSquares);
+    const std::int64_t first = fixed.magnitudeBelowPowerOfTwo(term);
+    FixedEnclosure sum;
+    for (std::uint32_t n = 1; !negligible(arithmetic, fixed, term, first); ++n) {
+        sum = fixed.add(sum, term);
+        term = fixed.dividedBySmall(fixed.timesSmall(term, 2 * n * p * p), (2 * n + 1) * sumOfSquares);
     }
-    return arithmetic.widened(sum, arithmetic.timesSmall(term, 2));
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, fixed.timesSmall(term, 2))));
 }
 
 // Σ_{k≥0} z^k / (2k + 1) for 0 ≤ z < 1/2. The terms from k = K on sum to at
 // most z^K / ((2K + 1)(1 − z)) ≤ z^K for K ≥ 1.
 Enclosure oddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
     assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= -1);  // 0 ≤ z < 1/2
-    Enclosure power = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
-        sum = arithmetic.add(sum, arithmetic.dividedBySmall(power, 2 * k + 1));
-        power = arithmetic.multiply(power, z);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 1);
+    const FixedEnclosure zFixed = fixed.from(z);
+    FixedEnclosure power = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, fixed, power, 1); ++k) {
+        sum = fixed.add(sum, fixed.dividedBySmall(power, 2 * k + 1));
+        power = fixed.multiply(power, zFixed);
     }
-    return arithmetic.widened(sum, power);
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, power)));
 }
 
 // Σ_{k≥0} (−z)^k / (2k + 1) for 0 ≤ z < 1: an alternating series of falling
 // terms, so the terms from k = K on sum to at most z^K / (2K + 1) ≤ z^K.
 Enclosure alternatingOddReciprocalSeries(const EnclosureArithmetic& arithmetic, const Enclosure& z) {
     assert(!z.negative && W::magnitudeBelowPowerOfTwo(z) <= 0);  // 0 ≤ z < 1
-    Enclosure power = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, power, 1); ++k) {
-        const Enclosure term = arithmetic.dividedBySmall(power, 2 * k + 1);
-        sum = k % 2 == 0 ? arithmetic.add(sum, term) : arithmetic.subtract(sum, term);
-        power = arithmetic.multiply(power, z);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 1);
+    const FixedEnclosure zFixed = fixed.from(z);
+    FixedEnclosure power = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t k = 0; k == 0 || !negligible(arithmetic, fixed, power, 1); ++k) {
+        const FixedEnclosure term = fixed.dividedBySmall(power, 2 * k + 1);
+        sum = k % 2 == 0 ? fixed.add(sum, term) : fixed.subtract(sum, term);
+        power = fixed.multiply(power, zFixed);
     }
-    return arithmetic.widened(sum, power);
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, power)));
 }
 
 // atan u = u × Σ (−u²)^k / (2k + 1), for |u| < 1.
@@ -143,13 +163,15 @@ Enclosure logarithmOfMantissa(const EnclosureArithmetic& arithmetic, const Enclo
 // |y|^N/N! × 1/(1 − |y|/(N + 1)) ≤ 2|y|^N/N!.
 Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosure& y) {
     assert(W::magnitudeBelowPowerOfTwo(y) <= 0);  // |y| < 1
-    Enclosure term = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
-        sum = arithmetic.add(sum, term);
-        term = arithmetic.dividedBySmall(arithmetic.multiply(term, y), n);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 2);  // the sum below e
+    const FixedEnclosure yFixed = fixed.from(y);
+    FixedEnclosure term = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, fixed, term, 1); ++n) {
+        sum = fixed.add(sum, term);
+        term = fixed.dividedBySmall(fixed.multiply(term, yFixed), n);
     }
-    return arithmetic.widened(sum, arithmetic.timesSmall(term, 2));
+    return arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, fixed.timesSmall(term, 2))));
 }
 
 // r × Σ (−r²)^n/(2n + 1)! (sine) or Σ (−r²)^n/(2n)! (cosine), for |r| < 2:
@@ -157,16 +179,17 @@ Enclosure exponentialSeries(const EnclosureArithmetic& arithmetic, const Enclosu
 // first of them.
 Enclosure sineOrCosineSeries(const EnclosureArithmetic& arithmetic, const Enclosure& r, bool sine) {
     assert(W::magnitudeBelowPowerOfTwo(r) <= 1);  // |r| < 2
-    const Enclosure square = arithmetic.multiply(r, r);
-    Enclosure term = W::exactInteger(1);
-    Enclosure sum;
-    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, term, 1); ++n) {
-        sum = arithmetic.add(sum, term);
+    const FixedPointArithmetic fixed = seriesScale(arithmetic, 1);
+    const FixedEnclosure square = fixed.from(arithmetic.multiply(r, r));
+    FixedEnclosure term = fixed.exactInteger(1);
+    FixedEnclosure sum;
+    for (std::uint32_t n = 1; n == 1 || !negligible(arithmetic, fixed, term, 1); ++n) {
+        sum = fixed.add(sum, term);
         const std::uint32_t factor = sine ? (2 * n) * (2 * n + 1) : (2 * n - 1) * (2 * n);
-        term = W::negated(arithmetic.dividedBySmall(arithmetic.multiply(term, square), factor));
+        term = FixedPointArithmetic::negated(fixed.dividedBySmall(fixed.multiply(term, square), factor));
     }
-    sum = arithmetic.widened(sum, term);
-    return sine ? arithmetic.multiply(r, sum) : sum;
+    const Enclosure series = arithmetic.rounded(fixed.toEnclosure(FixedPointArithmetic::widened(sum, term)));
+    return sine ? arithmetic.multiply(r, series) : series;
 }
 
 // |x| = r + k × π/2 with r enclosed, |r| at most about π/4, and k mod 4.
@@ -188,8 +211,25 @@ ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedR
     const std::int64_t needed = std::int64_t{arithmetic.precision()} + std::max(0, int{x.exponent()}) + 96;
     int precision = 256;
     while (precision < needed) precision *= 2;
-    const EnclosureArithmetic reduction(precision + 64);
-    const Enclosure y = reduction.multiply(W::exact(absolute(x)), enclosedTwoOverPi(EnclosureArithmetic(precision)));
+    // Payne and Hanek's reduction: with 2/π within (C ± R) × 2^E and
+    // |x| = S × 2^(e − 63), the bits of C from 65 − E − e up give multiples
+    // of 4 in S × C × 2^(e − 63 + E), which change neither the distance to the
+    // nearest integer nor the quadrant: they are left out. The bits below
+    // `lowest` are left out too, within one unit of 2^lowest, where the units
+    // of y fall below 2^−(p + 160), as fine as the product of the whole
+    // constant cut to precision + 64 bits would be. What is left is a window
+    // of about p + 162 bits, and y is its product by S, exactly, with the
+    // radius S × (⌈R / 2^lowest⌉ + 1).
+    const Enclosure& twoOverPi = enclosedTwoOverPi(EnclosureArithmetic(precision));
+    const std::int64_t e = x.exponent();
+    const std::int64_t highest = std::max<std::int64_t>(0, 65 - twoOverPi.exponent - e);
+    const std::int64_t lowest =
+        std::clamp<std::int64_t>(-std::int64_t{arithmetic.precision()} - 97 - e - twoOverPi.exponent, 0, highest);
+    const BigNatural window = twoOverPi.centre.bitsFrom(lowest, highest - lowest);
+    BigNatural windowRadius = twoOverPi.radius.shiftedRight(lowest);
+    if (lowest > 0) windowRadius += 2;  // ⌈R / 2^lowest⌉ and the bits of C below the window
+    const BigNatural s(x.significand());
+    const Enclosure y{false, s * window, s * windowRadius, e - 63 + twoOverPi.exponent + lowest};
     // y = (centre ± radius) × 2^exponent, exponent < 0: the bits of the
     // centre above −exponent are y's integer part, the nearest k one up when
     // the next bit is set.
@@ -291,6 +331,19 @@ Enclosure enclosedPi(const EnclosureArithmetic& arithmetic) { return remembered<
 
 Enclosure enclosedLn2(const EnclosureArithmetic& arithmetic) { return remembered<computeLn2>(arithmetic); }
 
+namespace {
+
+// 1/ln 2, log2 x being ln x × 1/ln 2: a product rather than a quotient in each evaluation.
+Enclosure computeInverseLn2(const EnclosureArithmetic& arithmetic) {
+    return arithmetic.divide(W::exactInteger(1), enclosedLn2(arithmetic));
+}
+
+const Enclosure& enclosedInverseLn2(const EnclosureArithmetic& arithmetic) {
+    return remembered<computeInverseLn2>(arithmetic);
+}
+
+}  // namespace
+
 Enclosure enclosedNaturalLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
     const ReducedLogarithmArgument reduced = reducedLogarithmArgument(x);
     const Enclosure logarithm = logarithmOfMantissa(arithmetic, reduced.mantissa);
@@ -300,7 +353,7 @@ Enclosure enclosedNaturalLogarithm(const EnclosureArithmetic& arithmetic, const 
 
 Enclosure enclosedBinaryLogarithm(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
     const ReducedLogarithmArgument reduced = reducedLogarithmArgument(x);
-    const Enclosure fraction = arithmetic.divide(logarithmOfMantissa(arithmetic, reduced.mantissa), enclosedLn2(arithmetic));
+    const Enclosure fraction = arithmetic.multiply(logarithmOfMantissa(arithmetic, reduced.mantissa), enclosedInverseLn2(arithmetic));
     if (reduced.exponent == 0) return fraction;
     return arithmetic.add(W::exactInteger(reduced.exponent), fraction);
 }

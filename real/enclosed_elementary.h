@@ -42,7 +42,15 @@ using EnclosedFunction = Enclosure (*)(const EnclosureArithmetic&, const Extende
 // The value of f at x correctly rounded, f(x) not being a value of the format.
 ExtendedReal correctlyRoundedByEnclosures(EnclosedFunction f, const ExtendedReal& x);
 
-// The working precision at which the loop starts.
-inline constexpr int firstEnclosurePrecision = 192;
+// The working precision at which the loop starts. The arguments that reach
+// the loop are those the fast evaluation leaves near a rounding midpoint;
+// at 160 bits the enclosure's radius (below 64 units of the last of its 160
+// bits, real/enclosure.h) decides every value farther than 2^−89 of a unit of
+// the result from a midpoint, and an argument of the format nearer than that
+// is not expected for any of these functions (of the 2^79 or so arguments
+// each, a share of 2^−88 would be, as the distances spread evenly),
+// so one pass at this precision is expected to decide every argument; the
+// doubling stays for any it does not.
+inline constexpr int firstEnclosurePrecision = 160;
 
 }  // namespace vantrelo

@@ -232,5 +232,200 @@ TEST(Enclosures, HoldTheExactValue) {
     EXPECT_TRUE(low <= published && published + BigNatural(1) <= high);
 }
 
+// The enclosure evaluation against the fast one, whose error bound is proven
+// apart: across each function's whole range, sine and cosine up to the top of
+// it (Payne and Hanek's window of 2/π, at every power-of-two precision of the
+// constant), both ends of the ranges and the arguments nearest a midpoint
+// known. At the first precision the enclosure decides each of these, and at
+// a coarser or a finer one it gives the same value wherever it decides.
+TEST(Enclosures, RoundAsTheFastEvaluationAcrossTheRanges) {
+    const struct {
+        const ElementaryEvaluation* evaluation;
+        int lowest, highest;  // the arguments' exponents
+        bool positive;
+        std::vector<ExtendedReal> besides;
+    } functions[] = {
+        {&naturalLogarithmEvaluation, -16445, 16383, true,
+         {real(false, 0x9B7DCA8B4CF2452Cu, -66), real(false, ~std::uint64_t{0}, 16383), real(false, top | 1, 0)}},
+        {&binaryLogarithmEvaluation, -16445, 16383, true,
+         {real(false, 0xCB38524240B7E7B4u, 12), real(false, top, -16445 + 1), real(false, ~std::uint64_t{0}, -1)}},
+        {&binaryPowerEvaluation, -70, 13, false,
+         {real(true, 0xB2DD8CD49AD1665Fu, -13), real(false, 0xFFF8000000000000u, 13), real(true, 0x807FFFFFFFFFFFFFu, 13)}},
+        {&sineEvaluation, -80, 16383, false,
+         {real(false, 0x95346B333EDB0826u, -6), real(false, 0xF28AB66522546EE1u, 10594), real(false, ~std::uint64_t{0}, 16383),
+          real(false, 0xC90FDAA22168C235u, 0), real(true, top, 16383)}},
+        {&cosineEvaluation, -80, 16383, false,
+         {real(false, 0x98A1CDD2247C78D0u, 1), real(false, 0xF28AB66522546EE1u, 10594), real(false, ~std::uint64_t{0}, 16383),
+          real(false, 0xC90FDAA22168C235u, 0), real(true, top, 255)}},
+        {&arctangentEvaluation, -16445, 16383, false,
+         {real(false, 0xAD5847ABBAB0A5A3u, 16), real(false, ~std::uint64_t{0}, 16383), real(true, top | 1, 0)}},
+    };
+    std::mt19937_64 random(0xE4C1'05ED);
+    for (const auto& f : functions) {
+        std::vector<ExtendedReal> arguments = f.besides;
+        for (int i = 0; i < 300; ++i) {
+            // Half over the whole range, half among small exponents, where most arguments lie.
+            const int span = i % 2 == 0 ? f.highest - f.lowest + 1 : std::min(f.highest, 64) - std::max(f.lowest, -64) + 1;
+            const int lowest = i % 2 == 0 ? f.lowest : std::max(f.lowest, -64);
+            const auto exponent = static_cast<std::int32_t>(lowest + static_cast<int>(random() % static_cast<unsigned>(span)));
+            arguments.push_back(real(!f.positive && (random() & 1) != 0, random() | top, exponent));
+        }
+        for (const ExtendedReal& x : arguments) {
+            if (f.evaluation->exactValue(x)) continue;
+            const ExtendedReal expected = correctlyRounded(*f.evaluation, x);
+            const auto first = EnclosureArithmetic::roundedToExtended(f.evaluation->enclosed(EnclosureArithmetic(firstEnclosurePrecision), x));
+            ASSERT_TRUE(first.has_value()) << f.evaluation->name << " " << describe(x);
+            EXPECT_IDENTICAL(*first, expected) << f.evaluation->name;
+            EXPECT_IDENTICAL(correctlyRoundedByEnclosures(f.evaluation->enclosed, x), expected) << f.evaluation->name;
+            for (int precision : {72, 2 * firstEnclosurePrecision, 1000}) {
+                const auto rounded = EnclosureArithmetic::roundedToExtended(f.evaluation->enclosed(EnclosureArithmetic(precision), x));
+                if (rounded) {
+                    EXPECT_IDENTICAL(*rounded, expected) << f.evaluation->name << " at " << precision << " bits";
+                }
+            }
+        }
+    }
+}
+
+// Whether ±n × 2^k lies within the enclosure.
+bool enclosesScaled(const Enclosure& e, bool negative, const BigNatural& n, std::int64_t k) {
+    const std::int64_t low = std::min(k, e.exponent);
+    const BigNatural value = n.shiftedLeft(k - low);
+    const BigNatural centre = e.centre.shiftedLeft(e.exponent - low);
+    const BigNatural radius = e.radius.shiftedLeft(e.exponent - low);
+    if (negative != e.negative && !value.isZero()) return value + centre <= radius;
+    return (value >= centre ? value - centre : centre - value) <= radius;
+}
+
+// The fixed point of the series holds the exact results of its operations
+// on exact values, and its radii grow by no more than the units it cuts.
+TEST(Enclosures, HoldTheExactValueInFixedPoint) {
+    const FixedPointArithmetic fixed(70);
+    std::mt19937_64 random(0xF1'CED);
+    for (int i = 0; i < 2000; ++i) {
+        const ExtendedReal x{(random() & 1) != 0, {random() | top, static_cast<std::int32_t>(random() % 40) - 25}};
+        const ExtendedReal y{(random() & 1) != 0, {random() | top, static_cast<std::int32_t>(random() % 40) - 25}};
+        const FixedEnclosure fx = fixed.from(EnclosureArithmetic::exact(x));
+        const FixedEnclosure fy = fixed.from(EnclosureArithmetic::exact(y));
+        const BigNatural sx(x.significand()), sy(y.significand());
+        const std::int64_t kx = std::int64_t{x.exponent()} - 63, ky = std::int64_t{y.exponent()} - 63;
+        ASSERT_TRUE(enclosesScaled(fixed.toEnclosure(fx), x.negative, sx, kx)) << describe(x);
+        ASSERT_LE(fx.radius, 1u);
+        const FixedEnclosure product = fixed.multiply(fx, fy);
+        ASSERT_TRUE(enclosesScaled(fixed.toEnclosure(product), x.negative != y.negative, sx * sy, kx + ky))
+            << describe(x) << " × " << describe(y);
+        ASSERT_LE(product.radius, 4 + (fx.radius + fy.radius) * (std::uint64_t{1} << 16));  // |x|, |y| < 2^15
+        // (x × y) / d × d, the last product exact at 200 bits.
+        const std::uint32_t divisor = 3 + static_cast<std::uint32_t>(random() % 100000);
+        const FixedEnclosure quotient = fixed.dividedBySmall(product, divisor);
+        const Enclosure back = EnclosureArithmetic(200).timesSmall(fixed.toEnclosure(quotient), divisor);
+        ASSERT_TRUE(enclosesScaled(back, x.negative != y.negative, sx * sy, kx + ky))
+            << describe(x) << " × " << describe(y) << " / " << divisor;
+        ASSERT_LE(quotient.radius, product.radius / divisor + 2);
+        const std::uint32_t factor = divisor % 1000;  // the multiple below 2^25
+        const FixedEnclosure multiple = fixed.timesSmall(fx, factor);
+        ASSERT_TRUE(enclosesScaled(fixed.toEnclosure(multiple), x.negative, sx.timesSmall(factor), kx)) << describe(x);
+        ASSERT_LE(multiple.radius, fx.radius * factor);
+        const FixedEnclosure sum = fixed.subtract(fixed.add(fx, fy), fy);
+        ASSERT_TRUE(enclosesScaled(fixed.toEnclosure(sum), x.negative, sx, kx)) << describe(x) << " + " << describe(y);
+        ASSERT_LE(sum.radius, fx.radius + 2 * fy.radius);
+        const std::int64_t magnitude = fixed.magnitudeBelowPowerOfTwo(product);
+        // 2^(ex + ey) ≤ |x × y| < 2^(ex + ey + 2), the bound at most one power above.
+        ASSERT_GT(magnitude, std::int64_t{x.exponent()} + y.exponent());
+        ASSERT_LE(magnitude, std::int64_t{x.exponent()} + y.exponent() + 3);
+    }
+}
+
+// The digit arithmetic under the enclosures, on numbers of one to ten 64-bit
+// digits and at every split of a digit: against 128-bit integers where they
+// fit, and otherwise against the identities that tie the operations together.
+TEST(BigNatural, AgreesWithItsIdentities) {
+    __extension__ using Unsigned128 = unsigned __int128;
+    std::mt19937_64 random(0xB16'0A7);
+    const auto randomNatural = [&random](int bits) {
+        std::vector<std::uint64_t> words(static_cast<std::size_t>((bits + 63) / 64));
+        for (std::uint64_t& w : words) w = random();
+        // Runs of ones and zeros now and then, where carries and borrows travel.
+        if (random() % 3 == 0) words.front() = ~std::uint64_t{0};
+        if (random() % 3 == 0 && words.size() > 1) words[1] = 0;
+        return BigNatural::fromWords(words).shiftedRight((64 - bits % 64) % 64);
+    };
+    const auto of128 = [](Unsigned128 v) {
+        return BigNatural::fromWords({static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> 64)});
+    };
+    // Carries and borrows along every digit: 2^k − 2^j is k − j ones above j zeros.
+    for (int k : {1, 63, 64, 65, 127, 128, 129, 700}) {
+        for (int j : {0, 1, 63, 64}) {
+            if (j >= k) continue;
+            const BigNatural power = BigNatural(1).shiftedLeft(k);
+            const BigNatural ones = power - BigNatural(1).shiftedLeft(j);
+            ASSERT_EQ(ones.bitLength(), k) << k << " " << j;
+            ASSERT_EQ(ones.bitsFrom(j, k - j) + BigNatural(1), BigNatural(1).shiftedLeft(k - j)) << k << " " << j;
+            ASSERT_EQ(ones.anyBitBelow(j), false);
+            ASSERT_EQ(ones + BigNatural(1).shiftedLeft(j), power) << k << " " << j;
+            BigNatural incremented = power - BigNatural(1);
+            incremented += 1;
+            ASSERT_EQ(incremented, power) << k;
+        }
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t a64 = random() >> (random() % 64), b64 = (random() >> (random() % 64)) | 1;
+        const BigNatural a(a64), b(b64);
+        ASSERT_EQ(a + b, of128(Unsigned128{a64} + b64));
+        ASSERT_EQ(a * b, of128(Unsigned128{a64} * b64));
+        if (a64 >= b64) {
+            ASSERT_EQ(a - b, BigNatural(a64 - b64));
+        }
+        ASSERT_EQ(a.dividedBy(b), BigNatural(a64 / b64));
+        const auto small = static_cast<std::uint32_t>(b64 | 1);
+        std::uint32_t remainder = 0;
+        ASSERT_EQ(a.dividedBySmall(small, &remainder), BigNatural(a64 / small));
+        ASSERT_EQ(remainder, a64 % small);
+        ASSERT_EQ(a.timesSmall(small), of128(Unsigned128{a64} * small));
+
+        const BigNatural x = randomNatural(1 + static_cast<int>(random() % 640));
+        const BigNatural y = randomNatural(1 + static_cast<int>(random() % 640));
+        const BigNatural z = randomNatural(1 + static_cast<int>(random() % 320));
+        ASSERT_EQ((x + y) - y, x);
+        ASSERT_EQ(x * (y + z), x * y + x * z);
+        ASSERT_EQ((x + y) * (x + y), x * x + (x * y).timesSmall(2) + y * y);
+        bool exact = false;
+        if (!y.isZero()) {
+            ASSERT_EQ((x * y + z).dividedBy(y, &exact), x + z.dividedBy(y));
+            ASSERT_EQ(exact, z.dividedBy(y) * y == z);
+            ASSERT_EQ((x * y).dividedBy(y, &exact), x);
+            ASSERT_TRUE(exact);
+            ASSERT_EQ((x * y).dividedByRoundingUp(y), x);
+            ASSERT_EQ((x * y + BigNatural(1)).dividedByRoundingUp(y), x + BigNatural(1));
+        }
+        const auto factor = static_cast<std::uint32_t>(random()) | 1;
+        std::uint32_t rest = 0;
+        const BigNatural shortQuotient = x.dividedBySmall(factor, &rest);
+        ASSERT_EQ(shortQuotient.timesSmall(factor) + BigNatural(rest), x);
+        ASSERT_LT(rest, factor);
+        const auto shift = static_cast<std::int64_t>(random() % 300);
+        ASSERT_EQ(x.shiftedLeft(shift).shiftedRight(shift), x);
+        ASSERT_EQ(x.shiftedLeft(shift), x * BigNatural(1).shiftedLeft(shift));
+        ASSERT_EQ(x.shiftedLeft(shift).bitLength(), x.isZero() ? 0 : x.bitLength() + shift);
+        const BigNatural high = x.shiftedRight(shift);
+        BigNatural shiftedInPlace = x;
+        shiftedInPlace >>= shift;
+        ASSERT_EQ(shiftedInPlace, high);
+        const BigNatural low = x.bitsFrom(0, shift);
+        ASSERT_EQ(high.shiftedLeft(shift) + low, x);
+        ASSERT_EQ(x.anyBitBelow(shift), !low.isZero());
+        ASSERT_EQ(x.bitsFrom(shift, 70), high.bitsFrom(0, 70));
+        ASSERT_LT(x.bitsFrom(shift, 70).bitLength(), 71);
+        const std::int64_t at = static_cast<std::int64_t>(random() % 700) - 64;
+        std::uint64_t word = 0;
+        for (int bit = 63; bit >= 0; --bit) word = (word << 1) | (x.bit(at + bit) ? 1 : 0);
+        ASSERT_EQ(x.word(at), word) << at;
+        ASSERT_EQ(x < y, x + z < y + z);
+        BigNatural incremented = x;
+        incremented += factor;
+        ASSERT_EQ(incremented, x + BigNatural(factor));
+    }
+}
+
 }  // namespace
 }  // namespace vantrelo

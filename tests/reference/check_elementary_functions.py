@@ -175,8 +175,9 @@ def encloses(text, value):
 
 def radius_bound(precision):
     """The largest radius real/enclosure.h allows an evaluation's enclosure at
-    this precision, in units of the last bit of its centre."""
-    return 3 * precision + 64
+    this precision, in units of the last bit of its centre: the same at every
+    precision, the series being summed below it."""
+    return 64
 
 
 def check_enclosures(driver, function, arguments, precision):
