@@ -97,9 +97,10 @@ bench-build:
 	cmake --build build-bench -j $(JOBS)
 
 # cmake/start_up_order.ld, the order of the start-up's code and constants in
-# the program, from traced runs of a Release and a RelWithDebInfo build (native
-# and under valgrind; see tools/make-start-up-order), each with its link map;
-# relinked with that order, traced again and added to (merged strings move).
+# the program, from traced runs of a Release and a RelWithDebInfo build, each
+# with its link map (redirected and in tmux, native and under valgrind; see
+# tools/make-start-up-order); relinked with that order, traced again and added
+# to (merged strings move).
 start-up-order:
 	$(DEPENDENCIES) start-up-order
 	for type in Release RelWithDebInfo; do \
