@@ -10,7 +10,7 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test test-cross test-emulators test-fresh windows test-windows bench bench-build run install uninstall package fuzz power-table elementary-tables clean
+.PHONY: all build program test test-cross test-emulators test-fresh windows test-windows bench bench-build start-up-order run install uninstall package fuzz power-table elementary-tables clean
 
 all: build
 
@@ -96,6 +96,24 @@ bench-build:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF -DVANTRELO_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 
+# cmake/start_up_order.ld, the order of the start-up's code and constants in
+# the program, from traced runs of a Release and a RelWithDebInfo build, each
+# with its link map (redirected and in tmux, native and under valgrind; see
+# tools/make-start-up-order); relinked with that order, traced again and added
+# to (merged strings move).
+start-up-order:
+	$(DEPENDENCIES) start-up-order
+	for type in Release RelWithDebInfo; do \
+		cmake -S . -B build-order-$$type -DCMAKE_BUILD_TYPE=$$type -DVANTRELO_TESTS=OFF -DVANTRELO_LINK_MAP=ON $(CMAKE_FLAGS) && \
+		cmake --build build-order-$$type -j $(JOBS) --target vantrelo || exit 1; \
+	done
+	tools/make-start-up-order build-order-Release/vantrelo build-order-RelWithDebInfo/vantrelo > cmake/start_up_order.ld.new
+	mv cmake/start_up_order.ld.new cmake/start_up_order.ld
+	for type in Release RelWithDebInfo; do cmake --build build-order-$$type -j $(JOBS) --target vantrelo || exit 1; done
+	tools/make-start-up-order --keep cmake/start_up_order.ld build-order-Release/vantrelo build-order-RelWithDebInfo/vantrelo \
+		> cmake/start_up_order.ld.new
+	mv cmake/start_up_order.ld.new cmake/start_up_order.ld
+
 # Installs the program and its manual page into $(PREFIX), below $(DESTDIR)
 # when it is given.
 install: program
@@ -143,4 +161,4 @@ elementary-tables:
 	./build-run/real/make_elementary_tables > real/elementary_tables.inc
 
 clean:
-	rm -rf build build-run build-sanitize build-clang build-bench build-fuzz build-package build-cross-* build-windows
+	rm -rf build build-run build-sanitize build-clang build-bench build-order-* build-fuzz build-package build-cross-* build-windows

@@ -51,9 +51,36 @@ if(VANTRELO_STATIC)
   endif()
 endif()
 
+# The start-up order: a static program's pages are those of its file, and the
+# kernel maps them up to 64 KiB at a time around each page fault. Spread over
+# the whole image, the few functions and tables that a run reaches make most of
+# the program resident. cmake/start_up_order.ld (made by `make start-up-order`)
+# packs the code of a redirected run and of a run at a terminal, the C
+# library's start-up included, into one output section before .text, and the
+# constants they read into one after .rodata: a run then costs a few such
+# windows. -ffunction-sections and -fdata-sections give each function and
+# table of the program a section of its own to place. The order was measured
+# on x86-64 GNU/Linux, so it is used there only; a name in it that a build
+# lacks is ignored by the linker.
+option(VANTRELO_LINK_MAP "Write the program's link map beside it (PROGRAM.map), for tools/make-start-up-order" OFF)
+set(VANTRELO_START_UP_ORDER ${PROJECT_SOURCE_DIR}/cmake/start_up_order.ld)
+if(VANTRELO_STATIC AND NOT WIN32 AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  check_linker_flag(CXX "-Wl,-T,${VANTRELO_START_UP_ORDER}" VANTRELO_START_UP_ORDER_LINKS)
+  if(VANTRELO_START_UP_ORDER_LINKS)
+    add_compile_options(-ffunction-sections -fdata-sections)
+  endif()
+endif()
+
 # vantrelo_link_program(TARGET): links an executable as the program is linked.
 function(vantrelo_link_program target)
   if(VANTRELO_STATIC)
     target_link_options(${target} PRIVATE ${VANTRELO_STATIC_LINK} -Wl,--gc-sections)
+  endif()
+  if(VANTRELO_START_UP_ORDER_LINKS)
+    target_link_options(${target} PRIVATE "-Wl,-T,${VANTRELO_START_UP_ORDER}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VANTRELO_START_UP_ORDER})
+  endif()
+  if(VANTRELO_LINK_MAP)
+    target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
   endif()
 endfunction()
