@@ -166,19 +166,21 @@ ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b) {
     assert(!(a.isInfinite() && b.isInfinite()));
     if (a.isInfinite()) return extendedInfinity(negative);
     if (a.isZero() || b.isInfinite()) return {negative, {}};
-    // Q = ⌊a.significand × 2^128 / b.significand⌋ lies in (2^127, 2^129); the
-    // remainder is the sticky bit.
-    const auto division = divideFixed(digitsOfWords<3>({0, 0, a.significand()}), digitsOfWords<1>({b.significand()}));
-    const std::uint64_t q0 = wordOfDigits(division.quotient, 0);
-    const std::uint64_t q1 = wordOfDigits(division.quotient, 1);
-    const std::uint64_t q2 = wordOfDigits(division.quotient, 2);
-    const bool inexact = division.remainder[0] != 0 || division.remainder[1] != 0;
-    const std::int64_t exponent = std::int64_t{a.exponent()} - b.exponent();
-    if (q2 != 0) {
-        return roundToExtended(negative, exponent, (q2 << 63) | (q1 >> 1), (q1 << 63) | (q0 >> 1),
-                               inexact || (q0 & 1) != 0);
-    }
-    return roundToExtended(negative, exponent - 1, q1, q0, inexact);
+    // A/B lies in (½, 2) for the significands A and B. Its top 64 bits are
+    // Q = ⌊A × 2^64 / B⌋ for A < B, or ⌊A × 2^63 / B⌋ for A ≥ B, each below
+    // 2^64, and the bits below them are R/B for the remainder R < B: ½ or
+    // more as 2R ≥ B (R ≥ B − R), exactly ½ when 2R = B, zero when R is.
+    // That is all the rounding asks of them, below the normal range too.
+    const std::uint64_t dividend = a.significand();
+    const std::uint64_t divisor = b.significand();
+    const bool below = dividend < divisor;
+    const WideDivision division =
+        below ? divideWide(dividend, 0, divisor) : divideWide(dividend >> 1, dividend << 63, divisor);
+    const std::uint64_t remainder = division.remainder;
+    const std::uint64_t next = remainder >= divisor - remainder ? significandTopBit : 0;
+    const bool sticky = remainder != 0 && remainder != divisor - remainder;
+    const std::int64_t exponent = std::int64_t{a.exponent()} - b.exponent() - (below ? 1 : 0);
+    return roundToExtended(negative, exponent, division.quotient, next, sticky);
 }
 
 }  // namespace vantrelo

@@ -102,6 +102,29 @@ TEST(LongDivision, MatchesTheCompilersWideIntegerDivision) {
 }
 #endif
 
+// The 128-by-64-bit quotient, by the compiler's wide integer where there is
+// one, against the long division in digits, and by its own identity: the
+// dividend's top word just below the divisor (the largest quotients), runs
+// of zeros and ones, the divisor at its ends.
+TEST(LongDivision, WideQuotientMatchesTheDigitDivision) {
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t divisor = (std::uint64_t{randomDigit()} << 32 | randomDigit()) | significandTopBit;
+        if (i % 7 == 0) divisor = i % 14 == 0 ? significandTopBit : ~std::uint64_t{0};
+        std::uint64_t high = std::uint64_t{randomDigit()} << 32 | randomDigit();
+        if (i % 3 == 0) high = divisor - 1 - generator()() % 4;
+        if (high >= divisor) high %= divisor;
+        const std::uint64_t low = std::uint64_t{randomDigit()} << 32 | randomDigit();
+        const WideDivision ours = divideWide(high, low, divisor);
+        ASSERT_EQ(ours, divideWidePortable(high, low, divisor)) << high << ' ' << low << ' ' << divisor;
+        // quotient × divisor + remainder = high × 2^64 + low, remainder < divisor.
+        const Wide128 product = multiplyWide(ours.quotient, divisor);
+        const std::uint64_t sumLow = product.low + ours.remainder;
+        ASSERT_EQ(sumLow, low);
+        ASSERT_EQ(product.high + (sumLow < product.low ? 1 : 0), high);
+        ASSERT_LT(ours.remainder, divisor);
+    }
+}
+
 TEST(ExtendedReal, RoundsHandWorkedCases) {
     constexpr std::uint64_t top = significandTopBit;
     const ExtendedReal one = real(false, top, 0);
