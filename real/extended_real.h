@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "real/extended.h"
+#include "real/wide_multiply.h"
 
 namespace vantrelo {
 
@@ -60,15 +61,50 @@ constexpr ExtendedReal extendedRealFromInteger(std::int64_t value) {
     return {value < 0, extendedFromInteger(magnitude)};
 }
 
+// The same, for a result outside the normal range or at its top binade,
+// where it may overflow (real/extended_real.cpp).
+ExtendedReal roundToExtendedAtTheEnds(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
+                                      bool sticky);
+
 // The value ±(top + (next + δ) / 2^64) × 2^(exponent − 63), with top's bit 63
 // set, 0 ≤ δ < 1 and δ > 0 exactly when `sticky`, rounded once to the format.
-// Every operation and every function of this arithmetic ends here.
-ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
-                             bool sticky);
+// Every operation and every function of this arithmetic ends here. Inside
+// the normal range, below its top binade, the rounding is the 64 bits kept
+// and one added when the rest is above half a unit, or half with the kept
+// bits odd (a sticky bit joins the rest's lowest bit: it can only tell "just
+// above" from "exactly"); a carry out of the top is 2^64, one binade up,
+// which cannot overflow.
+constexpr ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
+                                       bool sticky) {
+    assert((top & significandTopBit) != 0);
+    if (exponent < smallestNormalExtendedExponent || exponent >= largestExtendedExponent) {
+        return roundToExtendedAtTheEnds(negative, exponent, top, next, sticky);
+    }
+    std::uint64_t kept = top + (roundsUp(top, next | (sticky ? 1 : 0)) ? 1 : 0);
+    const unsigned carried = kept == 0 ? 1u : 0u;
+    kept |= std::uint64_t{carried} << 63;
+    return {negative, {kept, static_cast<std::int32_t>(exponent + carried)}};
+}
 
 ExtendedReal operator+(const ExtendedReal& a, const ExtendedReal& b);
 ExtendedReal operator-(const ExtendedReal& a, const ExtendedReal& b);
-ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b);
+
+constexpr ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b) {
+    const bool negative = a.negative != b.negative;
+    if (a.isInfinite() || b.isInfinite()) {
+        assert(!a.isZero() && !b.isZero());
+        return extendedInfinity(negative);
+    }
+    if (a.isZero() || b.isZero()) return {negative, {}};
+    Wide128 product = multiplyWide(a.significand(), b.significand());
+    // In [2^126, 2^128): moved up one place when bit 127 is clear.
+    const unsigned top = static_cast<unsigned>(product.high >> 63);
+    const unsigned shift = 1 - top;
+    product = {(product.high << shift) | ((product.low >> 63) & shift), product.low << shift};
+    const std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent() + top;
+    return roundToExtended(negative, exponent, product.high, product.low, false);
+}
+
 ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b);
 
 constexpr ExtendedReal operator-(const ExtendedReal& a) { return {!a.negative, a.magnitude}; }

@@ -141,6 +141,9 @@ TEST(ExtendedReal, RoundsHandWorkedCases) {
         // 2^−64 there) between 1 − 2^−64 (odd) and 1: to 1.
         {"1 - tiny", one - real(false, top, -200), one},
         {"1 - half unit below", one - real(false, top, -65), one},
+        // A hair more than that tie, the hair shifted out beyond the 128 bits
+        // below the unit: the sticky bit alone takes it below the tie.
+        {"1 - (half unit below + hair)", one - real(false, top | 1, -65), real(false, ~std::uint64_t{0}, -1)},
         {"1 - 3 half units below", one - real(false, 0xC000000000000000u, -64), real(false, ~std::uint64_t{1}, -1)},
         // A sticky borrow at a distance above 128 places: 2^64 − tiny.
         {"2 - 2^-140", real(false, top, 1) - real(false, top, -140), real(false, top, 1)},
@@ -156,6 +159,9 @@ TEST(ExtendedReal, RoundsHandWorkedCases) {
         {"-0 × 3", ExtendedReal{true, {}} * extendedRealFromInteger(3), ExtendedReal{true, {}}},
         // Massive cancellation is exact: (1 + 2^−63) − 1 = 2^−63.
         {"(1+u) - 1", real(false, top | 1, 0) - one, ulpOfOne},
+        // Across a binade, the 64 bits of the top word all cancelling.
+        {"1 - (1 - 2^-64)", one - real(false, ~std::uint64_t{0}, -1), real(false, top, -64)},
+        {"-(1 - 2^-64) + 1", -real(false, ~std::uint64_t{0}, -1) + one, real(false, top, -64)},
         // (2^64 − 1)/2^63 squared, rounded: the product 2^2 − 2^−61 + 2^−126 ×…
         {"max × max", real(false, ~std::uint64_t{0}, 0) * real(false, ~std::uint64_t{0}, 0),
          real(false, ~std::uint64_t{1}, 1)},
