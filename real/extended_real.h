@@ -32,17 +32,28 @@ inline constexpr std::int32_t smallestNormalExtendedExponent = -16382;
 inline constexpr std::int32_t infinityExtendedExponent = 16384;
 
 struct ExtendedReal {
+    // The magnitude's significand and exponent, then the sign: 16 bytes, so
+    // that a value is returned in two registers where the calling convention
+    // allows it (x86-64 and aarch64 do), as every operation and function of
+    // this arithmetic returns one.
+    std::uint64_t magnitudeSignificand = 0;
+    std::int32_t magnitudeExponent = 0;
     bool negative = false;
-    Extended magnitude{};
 
-    constexpr bool isZero() const { return magnitude.isZero(); }
-    constexpr bool isInfinite() const { return magnitude.exponent == infinityExtendedExponent && !isZero(); }
-    constexpr std::uint64_t significand() const { return magnitude.significand; }
-    constexpr std::int32_t exponent() const { return magnitude.exponent; }
+    constexpr ExtendedReal() = default;
+    constexpr ExtendedReal(bool isNegative, Extended magnitude)
+        : magnitudeSignificand(magnitude.significand), magnitudeExponent(magnitude.exponent), negative(isNegative) {}
+
+    constexpr Extended magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
+    constexpr bool isZero() const { return magnitudeSignificand == 0; }
+    constexpr bool isInfinite() const { return magnitudeExponent == infinityExtendedExponent && !isZero(); }
+    constexpr std::uint64_t significand() const { return magnitudeSignificand; }
+    constexpr std::int32_t exponent() const { return magnitudeExponent; }
 
     // The same bits: the sign of a zero counts, unlike in the comparison.
     constexpr bool isIdenticalTo(const ExtendedReal& other) const {
-        return negative == other.negative && magnitude == other.magnitude;
+        return negative == other.negative && magnitudeSignificand == other.magnitudeSignificand &&
+               magnitudeExponent == other.magnitudeExponent;
     }
 };
 
@@ -107,8 +118,8 @@ constexpr ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b) {
 
 ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b);
 
-constexpr ExtendedReal operator-(const ExtendedReal& a) { return {!a.negative, a.magnitude}; }
-constexpr ExtendedReal absolute(const ExtendedReal& a) { return {false, a.magnitude}; }
+constexpr ExtendedReal operator-(const ExtendedReal& a) { return {!a.negative, a.magnitude()}; }
+constexpr ExtendedReal absolute(const ExtendedReal& a) { return {false, a.magnitude()}; }
 
 // Numeric order: −0 and +0 are equal; the infinities lie beyond every finite value.
 constexpr std::weak_ordering operator<=>(const ExtendedReal& a, const ExtendedReal& b) {
@@ -130,6 +141,6 @@ constexpr bool operator==(const ExtendedReal& a, const ExtendedReal& b) { return
 // Rounds to the nearest double, ties to even, subnormal or zero below the
 // normal range with the sign kept; overflow reported for a magnitude, after
 // rounding, beyond the largest finite double (an infinity included).
-constexpr DoubleRounding roundToDouble(const ExtendedReal& x) { return roundToDouble(x.magnitude, x.negative); }
+constexpr DoubleRounding roundToDouble(const ExtendedReal& x) { return roundToDouble(x.magnitude(), x.negative); }
 
 }  // namespace vantrelo

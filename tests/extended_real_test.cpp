@@ -249,7 +249,7 @@ TEST(ExtendedReal, MatchesTheX87FormatBitForBit) {
         ExtendedReal b = randomOperand();
         // Near operands, for cancellation.
         if (i % 4 == 0 && a.exponent() > smallestNormalExtendedExponent + 2) b = {!a.negative, {a.significand() - generator()() % 8, a.exponent() - static_cast<std::int32_t>(generator()() % 3)}};
-        if ((b.significand() & significandTopBit) == 0) b.magnitude.significand |= significandTopBit;
+        if ((b.significand() & significandTopBit) == 0) b.magnitudeSignificand |= significandTopBit;
         const long double x = toLongDouble(a);
         const long double y = toLongDouble(b);
         const struct {
