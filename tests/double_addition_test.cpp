@@ -151,7 +151,8 @@ TEST(DoubleAddition, MatchesTheHardwareOnRandomPairs) {
             // Near x in size, of either sign: cancellation, carries, ties.
             case 1: {
                 const double fraction = 0.5 + static_cast<double>(generator() >> 11) * 0x1p-54;  // [½, 1)
-                y = std::ldexp(fraction, std::ilogb(x) + 1 - static_cast<int>(generator() % 60));
+                const int scale = x == 0 ? 0 : std::ilogb(x);
+                y = std::ldexp(fraction, scale + 1 - static_cast<int>(generator() % 60));
                 if (generator() % 2 == 0) y = -y;
                 break;
             }
