@@ -42,7 +42,7 @@ ExtendedReal roundToExtendedAtTheEnds(bool negative, std::int64_t exponent, std:
     } else {
         rest = true;  // below a quarter of the unit: rounds to 0
     }
-    if (roundsUp(kept, discarded | (rest ? 1 : 0))) kept += 1;
+    kept += roundingIncrement(kept, discarded | (rest ? 1 : 0));
     if (kept == 0) return {negative, {}};
     const int lead = std::countl_zero(kept);
     return {negative, {kept << lead, smallestNormalExtendedExponent - lead}};

@@ -91,7 +91,7 @@ constexpr ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std
     if (exponent < smallestNormalExtendedExponent || exponent >= largestExtendedExponent) {
         return roundToExtendedAtTheEnds(negative, exponent, top, next, sticky);
     }
-    std::uint64_t kept = top + (roundsUp(top, next | (sticky ? 1 : 0)) ? 1 : 0);
+    std::uint64_t kept = top + roundingIncrement(top, next | (sticky ? 1 : 0));
     const unsigned carried = kept == 0 ? 1u : 0u;
     kept |= std::uint64_t{carried} << 63;
     return {negative, {kept, static_cast<std::int32_t>(exponent + carried)}};
