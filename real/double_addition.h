@@ -73,10 +73,13 @@ constexpr double addDoubles(double x, double y) {
     if (exponent + shift < -1074) shift = -1074 - exponent;
     std::uint64_t kept = 0;
     if (shift > 0) {
+        // Up when the rest is above half, or half with `kept` odd: exactly
+        // when rest + half − 1 + (kept's last bit) reaches 2^shift. No
+        // comparison, so no branch: which way a sum rounds is data.
         kept = sum >> shift;
         const std::uint64_t rest = sum & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (kept & 1) != 0)) kept += 1;
+        kept += (rest + half - 1 + (kept & 1)) >> shift;
     } else {
         kept = sum << -shift;  // exact: only after a cancellation
     }
