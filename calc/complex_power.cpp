@@ -3,9 +3,9 @@
 
 #include <bit>
 #include <cassert>
-#include <cfenv>
 #include <cstdint>
 
+#include "real/double_addition.h"
 #include "real/elementary_functions.h"
 #include "real/elementary_tables.h"
 #include "real/extended_real.h"
@@ -54,14 +54,17 @@ double magnitudeOf(double value) {
 }
 
 // b modulo 2, exactly, with b's sign (as fmod): for |b| ≥ 2^53, b is an even
-// integer; below, b − 2n with n = b/2 truncated is exact (b/2 and 2n are,
-// and the difference is a multiple of b's last place below 2).
+// integer; below, b − 2n with 2n = b truncated to a multiple of 2 (its
+// fraction bits of weight below 2 cleared), the difference exact: it is a
+// multiple of b's last place below 2.
 double remainderModuloTwo(double b) {
     const double size = magnitudeOf(b);
     if (size < 2) return b;
     if (size >= 0x1p53) return b < 0 ? -0.0 : 0.0;
-    const auto n = static_cast<std::int64_t>(b / 2);
-    return b - 2 * static_cast<double>(n);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(b);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // 1 to 52
+    const double twiceN = std::bit_cast<double>(bits & ~((std::uint64_t{1} << (53 - exponent)) - 1));
+    return b - twiceN;
 }
 
 struct CosineSine {
@@ -111,9 +114,10 @@ PowerEvaluation failed(PowerEvaluation stored, ErrorNumber error, FailureSite si
 
 bool cosineArgumentAllowed(double theta) { return theta <= largestCosineArgument && theta >= -largestCosineArgument; }
 
-namespace {
-
-PowerEvaluation evaluate(double a, double b, double c) {
+// The evaluation raises no floating-point exception: its sums of doubles are
+// formed in integers (addDoubles), and every double operation left (the
+// comparisons, and the reduction of b in halfTurns) is exact.
+PowerEvaluation evaluateComplexPower(double a, double b, double c) {
     PowerEvaluation v;
     const ExtendedReal magnitude = absolute(extended(a));
 
@@ -147,43 +151,26 @@ PowerEvaluation evaluate(double a, double b, double c) {
                                             ? halfPi
                                             : storedDouble(arctangent(cs.sine / cs.cosine));
     // Into the quadrant of (realPart, imagPart), one stored double addition at
-    // a time (−0 compares equal to 0). The first and fourth quadrants go out
-    // past ±pi and back.
+    // a time (−0 compares equal to 0), each rounded as the IEEE addition
+    // (real/double_addition.h). The first and fourth quadrants go out past
+    // ±pi and back.
     double angle = arctangentOfQuotient;
     const double re = v.realPart;
     const double im = v.imagPart;
-    if (re < 0 && im < 0) angle = -pi + angle;
-    if (angle < -pi) angle = angle + pi;
-    if (re < 0 && im >= 0) angle = pi + angle;
-    if (angle > pi) angle = angle + -pi;
-    if (re >= 0 && im < 0) angle = -pi + angle;
-    if (angle < -pi) angle = angle + pi;
-    if (re > 0 && im > 0) angle = pi + angle;
-    if (angle > pi) angle = angle + -pi;
+    if (re < 0 && im < 0) angle = addDoubles(-pi, angle);
+    if (angle < -pi) angle = addDoubles(angle, pi);
+    if (re < 0 && im >= 0) angle = addDoubles(pi, angle);
+    if (angle > pi) angle = addDoubles(angle, -pi);
+    if (re >= 0 && im < 0) angle = addDoubles(-pi, angle);
+    if (angle < -pi) angle = addDoubles(angle, pi);
+    if (re > 0 && im > 0) angle = addDoubles(pi, angle);
+    if (angle > pi) angle = addDoubles(angle, -pi);
     // A first- or fourth-quadrant point whose arctangent was lost in the round
     // trip (it came back as ±pi): the arctangent itself.
     const bool roundTrip = (re > 0 && im > 0) || (re >= 0 && im < 0);
     if (roundTrip && (angle == pi || angle == -pi)) angle = arctangentOfQuotient;
     v.angle = angle;
     return v;
-}
-
-}  // namespace
-
-// The double operations of the quadrant steps raise inexact results: the
-// floating-point environment is handed back as it was found, with no
-// exception pending.
-PowerEvaluation evaluateComplexPower(double a, double b, double c) {
-    const int raisedBefore = std::fetestexcept(FE_ALL_EXCEPT);
-    std::fenv_t environment;
-    std::feholdexcept(&environment);
-    const PowerEvaluation result = evaluate(a, b, c);
-    std::fesetenv(&environment);
-    // The flags once more on their own: MinGW-w64's fesetenv leaves those of
-    // the SSE unit as they are.
-    std::feclearexcept(FE_ALL_EXCEPT);
-    std::feraiseexcept(raisedBefore);
-    return result;
 }
 
 }  // namespace vantrelo

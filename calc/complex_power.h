@@ -18,8 +18,10 @@
 //     bits; the doubles pi and half pi of the quadrant steps are the doubles
 //     nearest to π and π/2.
 //   - The quadrant steps are double additions and comparisons, each an IEEE
-//     double operation (the build refuses a target whose doubles are
-//     evaluated more widely, real/ieee_double_arithmetic.h).
+//     double operation, rounded to nearest with ties to even: the additions
+//     formed in integers (real/double_addition.h), so that the evaluation
+//     raises no floating-point exception (the build also refuses a target
+//     whose doubles are evaluated more widely, real/ieee_double_arithmetic.h).
 //
 // The steps, in order; the first failure ends the evaluation:
 //

@@ -11,10 +11,10 @@
 //
 // The quotient, by a reciprocal and one Newton step. With N and D the
 // numerator and denominator normalised to [2^127, 2^128) and x = D/2^128:
-//   y₀ = 2^64/D_high in doubles (D_high rounded to a double, then the
-//     quotient rounded: 2^−53 each, D's low bits 2^−63), so
-//     e₀ = 1 − x y₀ has |e₀| ≤ 2^−52 + 2^−63 + 2^−105 < 1.0005 × 2^−52;
-//     y₀ is a multiple of 2^−52 in [1, 2], so Y₀ = y₀ × 2^62 is exact;
+//   y₀ = Y₀/2^62 with Y₀ = ⌊2^126/D_high⌋ in (2^62, 2^63], one integer
+//     division: y₀ lies less than 2^−62 below 2^64/D_high, and D_high
+//     less than 2^−63 of itself below D/2^64, so e₀ = 1 − x y₀ has
+//     |e₀| < 2^−62, well within the 1.0005 × 2^−52 the bounds below take;
 //   e₀ from the exact product D × Y₀, rounded down to units of 2^−114;
 //   y₁ = y₀ + y₀ ê₀ in units of 2^−126, rounded down. As y₀(1 + e₀) =
 //     (1 − e₀²)/x, every error lowers y₁:
@@ -22,8 +22,8 @@
 //   Q = ⌊N y₁ / 2^128⌋ ≈ (N/D) × 2^126, at least 2^124.99, normalised.
 // So U, the quotient's 128-bit significand, lies below the exact one by at
 // most 2^128 × (1.001 × 2^−104 + 1.0001 × 2^−114 + 2^−126 + 2^−124.9) <
-// 1.002 × 2^24 ulps, never above it. The doubles decide only the starting
-// point: the bound holds for any y₀ within 1.0005 × 2^−52 of 1/x. atan c, π/2: the table and
+// 1.002 × 2^24 ulps, never above it. The bound holds for any y₀ within
+// 1.0005 × 2^−52 of 1/x. atan c, π/2: the table and
 // the constant of real/elementary_tables.h, to nearest in units of 2^−128
 // and 2^−127.
 //
@@ -53,11 +53,12 @@
 // about once in 2^36 arguments.
 #include <array>
 #include <cassert>
-#include <cmath>
+#include <cstdint>
 
 #include "real/elementary_evaluations.h"
 #include "real/elementary_tables.h"
 #include "real/error_bound.h"
+#include "real/long_division.h"
 
 namespace vantrelo {
 namespace {
@@ -131,9 +132,8 @@ Wide128 timesSigned(std::uint64_t a, std::int64_t b) {
 // (the derivation at the head of the file).
 Wide128 reciprocal(const Wide128& d) {
     assert((d.high >> 63) != 0);
-    // y₀ = 2^64 / D_high in doubles: a multiple of 2^−52 in [1, 2], Y₀ = y₀ × 2^62 exactly.
-    const double y0 = 0x1p64 / static_cast<double>(d.high);
-    const auto y0Units = static_cast<std::uint64_t>(y0 * 0x1p62);
+    // Y₀ = ⌊2^126 / D_high⌋, y₀ = Y₀/2^62 in (1, 2].
+    const std::uint64_t y0Units = divideWide(std::uint64_t{1} << 62, 0, d.high).quotient;
     // P = D × Y₀ exactly (192 bits), x y₀ = P/2^190; e₀ = 1 − x y₀ = (2^190 − P)/2^190,
     // |e₀| < 2^−51.99, taken as E = ⌊(2^190 − P)/2^76⌋ in units of 2^−114.
     const Wide128 upper = multiplyWide(y0Units, d.high);
@@ -178,17 +178,10 @@ Quotient normalizedQuotient(const Wide128& n, const Wide128& d) {
 }
 
 // j = round(2^(69 − e)/T) for T = t's significand, 1 ≤ e ≤ 6: ⌊2^(70 − e)/T⌋
-// estimated in doubles and corrected exactly.
+// halved, rounding up.
 std::uint64_t nearestReciprocalStep(std::uint64_t t, std::int32_t e) {
     const std::uint64_t dividendHigh = std::uint64_t{1} << (6 - e);  // 2^(70 − e) = dividendHigh × 2^64
-    auto q = static_cast<std::uint64_t>(std::ldexp(1.0, 70 - e) / static_cast<double>(t));
-    const auto above = [&](std::uint64_t candidate) {  // candidate × T > 2^(70 − e)
-        const Wide128 product = multiplyWide(candidate, t);
-        return Wide128{dividendHigh, 0} < product;
-    };
-    while (q > 0 && above(q)) --q;
-    while (!above(q + 1)) ++q;
-    return (q + 1) >> 1;
+    return (divideWide(dividendHigh, 0, t).quotient + 1) >> 1;
 }
 
 }  // namespace

@@ -23,10 +23,14 @@ std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
     // both still round alike, as the bound (below 2^60) is far below the
     // quarter ulp of 2^62 there.
     if (a.exponent > smallestNormalExtendedExponent && a.exponent < largestExtendedExponent) {
+        // |low − ½ ulp| from low − 2^63 as a signed number, without a branch:
+        // which side of the half the bits lie is data, not control flow.
         const std::uint64_t low = a.significand.low;
-        const std::uint64_t half = significandTopBit;
-        if (low >= half ? low - half > a.errorUlps : half - low > a.errorUlps) {
-            std::uint64_t kept = a.significand.high + (low > half ? 1 : 0);
+        const std::uint64_t fromHalf = low ^ significandTopBit;  // low − 2^63, two's complement
+        const std::uint64_t signMask = 0 - (fromHalf >> 63);
+        const std::uint64_t distance = (fromHalf ^ signMask) - signMask;
+        if (distance > a.errorUlps) {
+            std::uint64_t kept = a.significand.high + (low > significandTopBit ? 1 : 0);
             std::int64_t exponent = a.exponent;
             if (kept == 0) {  // carried out of the top: 2^64, one binade up
                 kept = significandTopBit;

@@ -70,15 +70,20 @@ constexpr Extended extendedFromDouble(double value) {
     return {(fraction | (std::uint64_t{1} << 52)) << 11, exponentField - 1023};
 }
 
-// Rounds `kept` up when the discarded bits, aligned so that their top bit is
-// bit 63 of `discarded`, are above one half, or exactly one half with `kept` odd.
-// Written with arithmetic rather than branches: which way a product rounds is
-// data, not control flow.
-constexpr bool roundsUp(std::uint64_t kept, std::uint64_t discarded) {
-    const unsigned above = discarded > significandTopBit ? 1u : 0u;
-    const unsigned half = discarded == significandTopBit ? 1u : 0u;
-    return (above | (half & static_cast<unsigned>(kept))) != 0;
+// 1 when `kept` rounds up: when the discarded bits, aligned so that their top
+// bit is bit 63 of `discarded`, are above one half, or exactly one half with
+// `kept` odd; else 0. Written with arithmetic alone, no comparison, so that
+// the compiler makes no branch of it: which way a value rounds is data, not
+// control flow (and half the time a branch would be mispredicted). The bits
+// below the half are nonzero exactly when adding 2^63 − 1 to them carries
+// into bit 63.
+constexpr std::uint64_t roundingIncrement(std::uint64_t kept, std::uint64_t discarded) {
+    const std::uint64_t halfOrMore = discarded >> 63;
+    const std::uint64_t belowHalfNonzero = ((discarded & ~significandTopBit) + (significandTopBit - 1)) >> 63;
+    return halfOrMore & (belowHalfNonzero | kept) & 1;
 }
+
+constexpr bool roundsUp(std::uint64_t kept, std::uint64_t discarded) { return roundingIncrement(kept, discarded) != 0; }
 
 constexpr Extended multiplyRounded(Extended a, Extended b) {
     if (a.isZero() || b.isZero()) return {};
@@ -90,7 +95,7 @@ constexpr Extended multiplyRounded(Extended a, Extended b) {
     const unsigned shift = 1 - top;
     std::uint64_t kept = (product.high << shift) | ((product.low >> 63) & shift);
     const std::uint64_t discarded = product.low << shift;
-    kept += roundsUp(kept, discarded) ? 1 : 0;
+    kept += roundingIncrement(kept, discarded);
     // A carry out of the top leaves 0: the significand becomes 2^63, one binade up.
     const unsigned carried = kept == 0 ? 1u : 0u;
     kept |= std::uint64_t{carried} << 63;
@@ -124,7 +129,7 @@ constexpr DoubleRounding roundToDouble(Extended x, bool negative) {
         // Normal: keep 53 bits; a carry to 2^53 moves into the next binade,
         // which the addition of the exponent field below does by itself.
         std::uint64_t kept = x.significand >> 11;
-        if (roundsUp(kept, x.significand << 53)) kept += 1;
+        kept += roundingIncrement(kept, x.significand << 53);
         magnitudeBits = (static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept;
     } else {
         // Subnormal: units of 2^−1074; the shift is 12 or more. A carry to
@@ -140,7 +145,7 @@ constexpr DoubleRounding roundToDouble(Extended x, bool negative) {
         } else {
             discarded = 1;  // below half of the smallest subnormal: rounds to 0
         }
-        if (roundsUp(kept, discarded)) kept += 1;
+        kept += roundingIncrement(kept, discarded);
         magnitudeBits = kept;
     }
     if ((magnitudeBits >> 52) >= 0x7FF) return {std::bit_cast<double>(infinityBits), true};

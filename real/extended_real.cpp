@@ -10,11 +10,10 @@
 
 namespace vantrelo {
 
-ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
-                             bool sticky) {
+ExtendedReal roundToExtendedAtTheEnds(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
+                                      bool sticky) {
     assert((top & significandTopBit) != 0);
-    // A sticky bit joins the lowest discarded bit: it can only tell "just
-    // above" from "exactly", which is all the rounding asks.
+    // A sticky bit joins the lowest discarded bit, as in roundToExtended.
     const std::uint64_t stickyBit = sticky ? 1 : 0;
     if (exponent >= smallestNormalExtendedExponent) {
         std::uint64_t kept = top;
@@ -43,7 +42,7 @@ ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t
     } else {
         rest = true;  // below a quarter of the unit: rounds to 0
     }
-    if (roundsUp(kept, discarded | (rest ? 1 : 0))) kept += 1;
+    kept += roundingIncrement(kept, discarded | (rest ? 1 : 0));
     if (kept == 0) return {negative, {}};
     const int lead = std::countl_zero(kept);
     return {negative, {kept << lead, smallestNormalExtendedExponent - lead}};
@@ -51,78 +50,67 @@ ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t
 
 namespace {
 
-// A 192-bit unsigned number, most significant word first.
-struct Words192 {
-    std::uint64_t high = 0;
-    std::uint64_t middle = 0;
-    std::uint64_t low = 0;
-};
-
-// a − b, for a ≥ b.
-Words192 difference(Words192 a, Words192 b) {
-    Words192 r;
-    r.low = a.low - b.low;
-    std::uint64_t borrow = a.low < b.low ? 1 : 0;
-    r.middle = a.middle - b.middle - borrow;
-    borrow = (a.middle < b.middle || (a.middle == b.middle && borrow != 0)) ? 1 : 0;
-    r.high = a.high - b.high - borrow;
-    return r;
-}
-
-// x / 2^shift, the bits shifted out reported in `lost`.
-Words192 shiftedRight(Words192 x, std::int64_t shift, bool& lost) {
-    while (shift >= 64) {
-        lost = lost || x.low != 0;
-        x = {0, x.high, x.middle};
-        shift -= 64;
-        if (x.high == 0 && x.middle == 0 && x.low == 0) return x;
-    }
-    if (shift > 0) {
-        const int s = static_cast<int>(shift);
-        lost = lost || (x.low << (64 - s)) != 0;
-        x = {x.high >> s, (x.middle >> s) | (x.high << (64 - s)), (x.low >> s) | (x.middle << (64 - s))};
-    }
-    return x;
-}
-
 // a + b or |a| − |b| for magnitudes with |a| ≥ |b|, the sign being a's.
+//
+// The significands are carried in 128 bits, a's as A = a.significand × 2^64,
+// and b's shifted down to a's exponent. Up to a distance of 64 the shift is
+// exact; beyond it the bits shifted out are kept as one sticky bit ORed into
+// the lowest place. Then the exact sum (or difference) and the computed one
+// lie strictly between the same two even multiples of that place, and so do
+// they after a move of one place up, as with a distance above 64 the
+// difference keeps its top bit or loses one place (and a sum cannot carry
+// out of the top). Every rounding boundary of the result (at least half of
+// its last place, 2^63 of the lowest places) is such a multiple, so both
+// round alike.
 ExtendedReal sumOfMagnitudes(const ExtendedReal& a, const ExtendedReal& b, bool subtract) {
     const std::int64_t distance = std::int64_t{a.exponent()} - b.exponent();
-    bool sticky = false;
-    const Words192 aligned = shiftedRight({b.significand(), 0, 0}, distance, sticky);
+    const std::uint64_t bSignificand = b.significand();
+    std::uint64_t alignedHigh = 0;
+    std::uint64_t alignedLow = 0;
+    if (distance == 0) {
+        alignedHigh = bSignificand;
+    } else if (distance < 64) {
+        const int d = static_cast<int>(distance);
+        alignedHigh = bSignificand >> d;
+        alignedLow = bSignificand << (64 - d);
+    } else if (distance == 64) {
+        alignedLow = bSignificand;
+    } else if (distance < 128) {
+        const int d = static_cast<int>(distance - 64);
+        alignedLow = (bSignificand >> d) | ((bSignificand << (64 - d)) != 0 ? 1 : 0);
+    } else {
+        alignedLow = 1;  // b is nonzero: only its sticky bit is left
+    }
     std::int64_t exponent = a.exponent();
-    Words192 s;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
     if (!subtract) {
-        s.low = aligned.low;
-        s.middle = aligned.middle;
-        s.high = a.significand() + aligned.high;
-        if (s.high < aligned.high) {
-            // Carried out of the top: one place down, the lost bit sticky.
-            sticky = sticky || (s.low & 1) != 0;
-            s = {(s.high >> 1) | significandTopBit, (s.middle >> 1) | (s.high << 63), (s.low >> 1) | (s.middle << 63)};
+        low = alignedLow;
+        high = a.significand() + alignedHigh;
+        if (high < alignedHigh) {
+            // Carried out of the top, which happens only at a distance below
+            // 64, where the lowest bit is 0: one place down, exactly.
+            low = (low >> 1) | (high << 63);
+            high = (high >> 1) | significandTopBit;
             exponent += 1;
         }
     } else {
-        // The exact value is S − β with 0 < β < 1 when sticky: S − 1 + (1 − β).
-        s = difference(difference({a.significand(), 0, 0}, aligned), {0, 0, sticky ? 1u : 0u});
-        if (s.high == 0 && s.middle == 0 && s.low == 0 && !sticky) return {};  // exact cancellation: +0
-        // Normalise. A sticky bit comes only with a distance above 128, where
-        // the difference keeps its top bit or loses one place; the bit shifted
-        // in below is then unknown, but the value lies strictly between two
-        // even numbers at the last place, so no rounding boundary is crossed.
-        int lead = s.high != 0 ? std::countl_zero(s.high) : s.middle != 0 ? 64 + std::countl_zero(s.middle)
-                                                                            : 128 + std::countl_zero(s.low);
+        low = 0 - alignedLow;
+        high = a.significand() - alignedHigh - (alignedLow != 0 ? 1 : 0);
+        if (high == 0 && low == 0) return {};  // exact cancellation: +0
+        // Normalised by moving the difference up: up to a distance of 64 it is
+        // exact and may have lost many places, beyond it at most one.
+        const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
         exponent -= lead;
-        while (lead >= 64) {
-            s = {s.middle, s.low, 0};
-            lead -= 64;
-        }
-        if (lead > 0) {
-            s = {(s.high << lead) | (s.middle >> (64 - lead)), (s.middle << lead) | (s.low >> (64 - lead)),
-                 s.low << lead};
+        if (lead >= 64) {
+            high = low << (lead - 64);
+            low = 0;
+        } else if (lead > 0) {
+            high = (high << lead) | (low >> (64 - lead));
+            low <<= lead;
         }
     }
-    return roundToExtended(a.negative, exponent, s.high, s.middle, sticky || s.low != 0);
+    return roundToExtended(a.negative, exponent, high, low, false);
 }
 
 ExtendedReal sum(const ExtendedReal& a, const ExtendedReal& b) {
@@ -145,40 +133,27 @@ ExtendedReal operator+(const ExtendedReal& a, const ExtendedReal& b) { return su
 
 ExtendedReal operator-(const ExtendedReal& a, const ExtendedReal& b) { return sum(a, -b); }
 
-ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b) {
-    const bool negative = a.negative != b.negative;
-    if (a.isInfinite() || b.isInfinite()) {
-        assert(!a.isZero() && !b.isZero());
-        return extendedInfinity(negative);
-    }
-    if (a.isZero() || b.isZero()) return {negative, {}};
-    Wide128 product = multiplyWide(a.significand(), b.significand());
-    // In [2^126, 2^128): moved up one place when bit 127 is clear.
-    const bool topSet = (product.high >> 63) != 0;
-    if (!topSet) product = {(product.high << 1) | (product.low >> 63), product.low << 1};
-    const std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent() + (topSet ? 1 : 0);
-    return roundToExtended(negative, exponent, product.high, product.low, false);
-}
-
 ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b) {
     const bool negative = a.negative != b.negative;
     assert(!b.isZero());
     assert(!(a.isInfinite() && b.isInfinite()));
     if (a.isInfinite()) return extendedInfinity(negative);
     if (a.isZero() || b.isInfinite()) return {negative, {}};
-    // Q = ⌊a.significand × 2^128 / b.significand⌋ lies in (2^127, 2^129); the
-    // remainder is the sticky bit.
-    const auto division = divideFixed(digitsOfWords<3>({0, 0, a.significand()}), digitsOfWords<1>({b.significand()}));
-    const std::uint64_t q0 = wordOfDigits(division.quotient, 0);
-    const std::uint64_t q1 = wordOfDigits(division.quotient, 1);
-    const std::uint64_t q2 = wordOfDigits(division.quotient, 2);
-    const bool inexact = division.remainder[0] != 0 || division.remainder[1] != 0;
-    const std::int64_t exponent = std::int64_t{a.exponent()} - b.exponent();
-    if (q2 != 0) {
-        return roundToExtended(negative, exponent, (q2 << 63) | (q1 >> 1), (q1 << 63) | (q0 >> 1),
-                               inexact || (q0 & 1) != 0);
-    }
-    return roundToExtended(negative, exponent - 1, q1, q0, inexact);
+    // A/B lies in (½, 2) for the significands A and B. Its top 64 bits are
+    // Q = ⌊A × 2^64 / B⌋ for A < B, or ⌊A × 2^63 / B⌋ for A ≥ B, each below
+    // 2^64, and the bits below them are R/B for the remainder R < B: ½ or
+    // more as 2R ≥ B (R ≥ B − R), exactly ½ when 2R = B, zero when R is.
+    // That is all the rounding asks of them, below the normal range too.
+    const std::uint64_t dividend = a.significand();
+    const std::uint64_t divisor = b.significand();
+    const bool below = dividend < divisor;
+    const WideDivision division =
+        below ? divideWide(dividend, 0, divisor) : divideWide(dividend >> 1, dividend << 63, divisor);
+    const std::uint64_t remainder = division.remainder;
+    const std::uint64_t next = remainder >= divisor - remainder ? significandTopBit : 0;
+    const bool sticky = remainder != 0 && remainder != divisor - remainder;
+    const std::int64_t exponent = std::int64_t{a.exponent()} - b.exponent() - (below ? 1 : 0);
+    return roundToExtended(negative, exponent, division.quotient, next, sticky);
 }
 
 }  // namespace vantrelo

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "real/extended.h"
+#include "real/wide_multiply.h"
 
 namespace vantrelo {
 
@@ -31,17 +32,28 @@ inline constexpr std::int32_t smallestNormalExtendedExponent = -16382;
 inline constexpr std::int32_t infinityExtendedExponent = 16384;
 
 struct ExtendedReal {
+    // The magnitude's significand and exponent, then the sign: 16 bytes, so
+    // that a value is returned in two registers where the calling convention
+    // allows it (x86-64 and aarch64 do), as every operation and function of
+    // this arithmetic returns one.
+    std::uint64_t magnitudeSignificand = 0;
+    std::int32_t magnitudeExponent = 0;
     bool negative = false;
-    Extended magnitude{};
 
-    constexpr bool isZero() const { return magnitude.isZero(); }
-    constexpr bool isInfinite() const { return magnitude.exponent == infinityExtendedExponent && !isZero(); }
-    constexpr std::uint64_t significand() const { return magnitude.significand; }
-    constexpr std::int32_t exponent() const { return magnitude.exponent; }
+    constexpr ExtendedReal() = default;
+    constexpr ExtendedReal(bool isNegative, Extended magnitude)
+        : magnitudeSignificand(magnitude.significand), magnitudeExponent(magnitude.exponent), negative(isNegative) {}
+
+    constexpr Extended magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
+    constexpr bool isZero() const { return magnitudeSignificand == 0; }
+    constexpr bool isInfinite() const { return magnitudeExponent == infinityExtendedExponent && !isZero(); }
+    constexpr std::uint64_t significand() const { return magnitudeSignificand; }
+    constexpr std::int32_t exponent() const { return magnitudeExponent; }
 
     // The same bits: the sign of a zero counts, unlike in the comparison.
     constexpr bool isIdenticalTo(const ExtendedReal& other) const {
-        return negative == other.negative && magnitude == other.magnitude;
+        return negative == other.negative && magnitudeSignificand == other.magnitudeSignificand &&
+               magnitudeExponent == other.magnitudeExponent;
     }
 };
 
@@ -60,19 +72,54 @@ constexpr ExtendedReal extendedRealFromInteger(std::int64_t value) {
     return {value < 0, extendedFromInteger(magnitude)};
 }
 
+// The same, for a result outside the normal range or at its top binade,
+// where it may overflow (real/extended_real.cpp).
+ExtendedReal roundToExtendedAtTheEnds(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
+                                      bool sticky);
+
 // The value ±(top + (next + δ) / 2^64) × 2^(exponent − 63), with top's bit 63
 // set, 0 ≤ δ < 1 and δ > 0 exactly when `sticky`, rounded once to the format.
-// Every operation and every function of this arithmetic ends here.
-ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
-                             bool sticky);
+// Every operation and every function of this arithmetic ends here. Inside
+// the normal range, below its top binade, the rounding is the 64 bits kept
+// and one added when the rest is above half a unit, or half with the kept
+// bits odd (a sticky bit joins the rest's lowest bit: it can only tell "just
+// above" from "exactly"); a carry out of the top is 2^64, one binade up,
+// which cannot overflow.
+constexpr ExtendedReal roundToExtended(bool negative, std::int64_t exponent, std::uint64_t top, std::uint64_t next,
+                                       bool sticky) {
+    assert((top & significandTopBit) != 0);
+    if (exponent < smallestNormalExtendedExponent || exponent >= largestExtendedExponent) {
+        return roundToExtendedAtTheEnds(negative, exponent, top, next, sticky);
+    }
+    std::uint64_t kept = top + roundingIncrement(top, next | (sticky ? 1 : 0));
+    const unsigned carried = kept == 0 ? 1u : 0u;
+    kept |= std::uint64_t{carried} << 63;
+    return {negative, {kept, static_cast<std::int32_t>(exponent + carried)}};
+}
 
 ExtendedReal operator+(const ExtendedReal& a, const ExtendedReal& b);
 ExtendedReal operator-(const ExtendedReal& a, const ExtendedReal& b);
-ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b);
+
+constexpr ExtendedReal operator*(const ExtendedReal& a, const ExtendedReal& b) {
+    const bool negative = a.negative != b.negative;
+    if (a.isInfinite() || b.isInfinite()) {
+        assert(!a.isZero() && !b.isZero());
+        return extendedInfinity(negative);
+    }
+    if (a.isZero() || b.isZero()) return {negative, {}};
+    Wide128 product = multiplyWide(a.significand(), b.significand());
+    // In [2^126, 2^128): moved up one place when bit 127 is clear.
+    const unsigned top = static_cast<unsigned>(product.high >> 63);
+    const unsigned shift = 1 - top;
+    product = {(product.high << shift) | ((product.low >> 63) & shift), product.low << shift};
+    const std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent() + top;
+    return roundToExtended(negative, exponent, product.high, product.low, false);
+}
+
 ExtendedReal operator/(const ExtendedReal& a, const ExtendedReal& b);
 
-constexpr ExtendedReal operator-(const ExtendedReal& a) { return {!a.negative, a.magnitude}; }
-constexpr ExtendedReal absolute(const ExtendedReal& a) { return {false, a.magnitude}; }
+constexpr ExtendedReal operator-(const ExtendedReal& a) { return {!a.negative, a.magnitude()}; }
+constexpr ExtendedReal absolute(const ExtendedReal& a) { return {false, a.magnitude()}; }
 
 // Numeric order: −0 and +0 are equal; the infinities lie beyond every finite value.
 constexpr std::weak_ordering operator<=>(const ExtendedReal& a, const ExtendedReal& b) {
@@ -94,6 +141,6 @@ constexpr bool operator==(const ExtendedReal& a, const ExtendedReal& b) { return
 // Rounds to the nearest double, ties to even, subnormal or zero below the
 // normal range with the sign kept; overflow reported for a magnitude, after
 // rounding, beyond the largest finite double (an infinity included).
-constexpr DoubleRounding roundToDouble(const ExtendedReal& x) { return roundToDouble(x.magnitude, x.negative); }
+constexpr DoubleRounding roundToDouble(const ExtendedReal& x) { return roundToDouble(x.magnitude(), x.negative); }
 
 }  // namespace vantrelo

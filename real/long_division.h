@@ -3,8 +3,9 @@
 // top two digits of the running remainder and the top digit of the divisor,
 // normalised so that the estimate is at most 2 too large, and then corrected.
 // Only 64-bit integer arithmetic is used, so every processor gives the same
-// bits. One routine serves the quotient of two extended values, the fast
-// arctangent's reduced argument and the enclosure evaluations.
+// bits. One routine serves the enclosure evaluations; the quotient of a
+// 128-bit number by a 64-bit one (divideWide, below) serves the quotient of
+// two extended values and the fast arctangent's reciprocals.
 #pragma once
 
 #include <array>
@@ -127,6 +128,36 @@ constexpr std::uint64_t wordOfDigits(std::span<const std::uint32_t> digits, std:
     const std::uint64_t lowDigit = low < digits.size() ? digits[low] : 0;
     const std::uint64_t highDigit = low + 1 < digits.size() ? digits[low + 1] : 0;
     return lowDigit | (highDigit << 32);
+}
+
+// ⌊(high × 2^64 + low) / divisor⌋ and the remainder, for a divisor with its
+// top bit set and high below it, so that the quotient fits in 64 bits.
+struct WideDivision {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+    friend constexpr bool operator==(const WideDivision&, const WideDivision&) = default;
+};
+
+// By the long division above, in 32-bit digits.
+constexpr WideDivision divideWidePortable(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+    assert((divisor >> 63) != 0 && high < divisor);
+    const auto division = divideFixed(digitsOfWords<2>({low, high}), digitsOfWords<1>({divisor}));
+    return {wordOfDigits(division.quotient, 0), wordOfDigits(division.remainder, 0)};
+}
+
+// By the compiler's 128-bit integer where it has one (on x86-64 a single
+// division instruction inside its run-time routine), else as above: the same
+// bits either way, which the tests compare.
+constexpr WideDivision divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+#if defined(__SIZEOF_INT128__)
+    assert((divisor >> 63) != 0 && high < divisor);
+    __extension__ using Unsigned128 = unsigned __int128;
+    const Unsigned128 dividend = (static_cast<Unsigned128>(high) << 64) | low;
+    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+    return {quotient, low - quotient * divisor};  // the remainder, below 2^64, from the low words
+#else
+    return divideWidePortable(high, low, divisor);
+#endif
 }
 
 }  // namespace vantrelo

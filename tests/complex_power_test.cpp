@@ -2,14 +2,15 @@
 // cosine step's bound, and agreement with an independent complex power.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfenv>
-
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/complex_power.h"
 #include "decimal/number_text.h"
@@ -216,15 +217,29 @@ TEST(ComplexPower, AgreesWithAnIndependentComplexPower) {
 namespace vantrelo {
 namespace {
 
-// Overflow, underflow and inexact results inside the evaluation leave no
-// floating-point exception pending.
+// The evaluation raises no floating-point exception, and leaves those raised
+// before it as they were: failures, overflow and underflow, and over a grid
+// of bases and exponents that puts the point in every quadrant, reduces b of
+// a negative base modulo 2 from every size, and takes the arctangent of
+// quotients on both sides of 1.
 TEST(ComplexPower, LeavesNoFloatingPointExceptionPending) {
-    const double inputs[][3] = {{2, 1024, 0}, {2, -2000, 1}, {10, 1, 7.9e307}, {0, 1, 1}, {-2, 1, 1}, {10, 0, 9e8}};
+    std::vector<std::array<double, 3>> inputs = {{2, 1024, 0}, {2, -2000, 1}, {10, 1, 7.9e307}, {0, 1, 1},
+                                                 {-2, 1, 1},   {10, 0, 9e8},   {-1e-300, 3.5, 1e-3}};
+    for (double a : {2.0, -2.0, 0.3, -0.3, 1e-300, -7.5, 1e300, -1.0}) {
+        for (double b : {0.0, 0.5, -1.25, 3.7, -999999.7, 2.5, 123456.789, 0x1p60}) {
+            for (double c : {0.0, 0.2, -1.3, 5.0, -40.0}) inputs.push_back({a, b, c});
+        }
+    }
     for (const auto& in : inputs) {
         std::feclearexcept(FE_ALL_EXCEPT);
         evaluateComplexPower(in[0], in[1], in[2]);
         EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << in[0] << " " << in[1] << " " << in[2];
     }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_INEXACT | FE_DIVBYZERO);
+    evaluateComplexPower(-3, 2.25, 0.5);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_INEXACT | FE_DIVBYZERO);
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace

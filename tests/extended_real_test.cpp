@@ -102,6 +102,29 @@ TEST(LongDivision, MatchesTheCompilersWideIntegerDivision) {
 }
 #endif
 
+// The 128-by-64-bit quotient, by the compiler's wide integer where there is
+// one, against the long division in digits, and by its own identity: the
+// dividend's top word just below the divisor (the largest quotients), runs
+// of zeros and ones, the divisor at its ends.
+TEST(LongDivision, WideQuotientMatchesTheDigitDivision) {
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t divisor = (std::uint64_t{randomDigit()} << 32 | randomDigit()) | significandTopBit;
+        if (i % 7 == 0) divisor = i % 14 == 0 ? significandTopBit : ~std::uint64_t{0};
+        std::uint64_t high = std::uint64_t{randomDigit()} << 32 | randomDigit();
+        if (i % 3 == 0) high = divisor - 1 - generator()() % 4;
+        if (high >= divisor) high %= divisor;
+        const std::uint64_t low = std::uint64_t{randomDigit()} << 32 | randomDigit();
+        const WideDivision ours = divideWide(high, low, divisor);
+        ASSERT_EQ(ours, divideWidePortable(high, low, divisor)) << high << ' ' << low << ' ' << divisor;
+        // quotient × divisor + remainder = high × 2^64 + low, remainder < divisor.
+        const Wide128 product = multiplyWide(ours.quotient, divisor);
+        const std::uint64_t sumLow = product.low + ours.remainder;
+        ASSERT_EQ(sumLow, low);
+        ASSERT_EQ(product.high + (sumLow < product.low ? 1 : 0), high);
+        ASSERT_LT(ours.remainder, divisor);
+    }
+}
+
 TEST(ExtendedReal, RoundsHandWorkedCases) {
     constexpr std::uint64_t top = significandTopBit;
     const ExtendedReal one = real(false, top, 0);
@@ -118,6 +141,9 @@ TEST(ExtendedReal, RoundsHandWorkedCases) {
         // 2^−64 there) between 1 − 2^−64 (odd) and 1: to 1.
         {"1 - tiny", one - real(false, top, -200), one},
         {"1 - half unit below", one - real(false, top, -65), one},
+        // A hair more than that tie, the hair shifted out beyond the 128 bits
+        // below the unit: the sticky bit alone takes it below the tie.
+        {"1 - (half unit below + hair)", one - real(false, top | 1, -65), real(false, ~std::uint64_t{0}, -1)},
         {"1 - 3 half units below", one - real(false, 0xC000000000000000u, -64), real(false, ~std::uint64_t{1}, -1)},
         // A sticky borrow at a distance above 128 places: 2^64 − tiny.
         {"2 - 2^-140", real(false, top, 1) - real(false, top, -140), real(false, top, 1)},
@@ -133,6 +159,9 @@ TEST(ExtendedReal, RoundsHandWorkedCases) {
         {"-0 × 3", ExtendedReal{true, {}} * extendedRealFromInteger(3), ExtendedReal{true, {}}},
         // Massive cancellation is exact: (1 + 2^−63) − 1 = 2^−63.
         {"(1+u) - 1", real(false, top | 1, 0) - one, ulpOfOne},
+        // Across a binade, the 64 bits of the top word all cancelling.
+        {"1 - (1 - 2^-64)", one - real(false, ~std::uint64_t{0}, -1), real(false, top, -64)},
+        {"-(1 - 2^-64) + 1", -real(false, ~std::uint64_t{0}, -1) + one, real(false, top, -64)},
         // (2^64 − 1)/2^63 squared, rounded: the product 2^2 − 2^−61 + 2^−126 ×…
         {"max × max", real(false, ~std::uint64_t{0}, 0) * real(false, ~std::uint64_t{0}, 0),
          real(false, ~std::uint64_t{1}, 1)},
@@ -220,7 +249,7 @@ TEST(ExtendedReal, MatchesTheX87FormatBitForBit) {
         ExtendedReal b = randomOperand();
         // Near operands, for cancellation.
         if (i % 4 == 0 && a.exponent() > smallestNormalExtendedExponent + 2) b = {!a.negative, {a.significand() - generator()() % 8, a.exponent() - static_cast<std::int32_t>(generator()() % 3)}};
-        if ((b.significand() & significandTopBit) == 0) b.magnitude.significand |= significandTopBit;
+        if ((b.significand() & significandTopBit) == 0) b.magnitudeSignificand |= significandTopBit;
         const long double x = toLongDouble(a);
         const long double y = toLongDouble(b);
         const struct {

@@ -27,7 +27,7 @@ const EnclosureArithmetic arithmetic(384);
 
 ExtendedReal ratio(std::int64_t numerator, int powerOfTwo) {
     ExtendedReal x = extendedRealFromInteger(numerator);
-    if (!x.isZero()) x.magnitude.exponent -= powerOfTwo;
+    if (!x.isZero()) x.magnitudeExponent -= powerOfTwo;
     return x;
 }
 
