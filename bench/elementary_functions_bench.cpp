@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fastest_reporter.h"
 #include "real/elementary_evaluations.h"
 #include "real/elementary_functions.h"
@@ -153,9 +156,73 @@ const HardCase hardCases[] = {
     {"atan", {false, {0xAD5847ABBAB0A5A3u, 16}}},
 };
 
+const vantrelo::ElementaryEvaluation* evaluationNamed(const std::string& name) {
+    for (const Function& f : functions) {
+        if (f.evaluation->name == name) return f.evaluation;
+    }
+    return nullptr;
+}
+
+std::string argumentText(const ExtendedReal& x) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%c%016llX:%d", x.negative ? '-' : '+', static_cast<unsigned long long>(x.significand()),
+                  static_cast<int>(x.exponent()));
+    return text;
+}
+
+// The child's side of a first call: the one call of the enclosure evaluation
+// in this process, its time in nanoseconds on standard output.
+int timeFirstCall(const char* name, const char* argument) {
+    const vantrelo::ElementaryEvaluation* evaluation = evaluationNamed(name);
+    char sign = 0;
+    unsigned long long significand = 0;
+    int exponent = 0;
+    if (evaluation == nullptr || std::sscanf(argument, "%c%llX:%d", &sign, &significand, &exponent) != 3) return 2;
+    const ExtendedReal x{sign == '-', {significand, static_cast<std::int32_t>(exponent)}};
+    const auto start = std::chrono::steady_clock::now();
+    ExtendedReal result = vantrelo::correctlyRoundedByEnclosures(evaluation->enclosed, x);
+    benchmark::DoNotOptimize(result);
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%.0f\n", elapsed.count());
+    return 0;
+}
+
+// The first call's time in a fresh process (this program run again), the
+// fastest of five processes, in nanoseconds; negative when a run fails.
+double firstCallNanoseconds(const char* program, const Function& f, const ExtendedReal& x) {
+    double fastest = 1e300;
+    const std::string name(f.evaluation->name);
+    const std::string argument = argumentText(x);
+    for (int run = 0; run < 5; ++run) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return -1;
+        const pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            execl(program, program, "--first-call", name.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        std::string output;
+        char buffer[64];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return -1;
+        fastest = std::min(fastest, std::strtod(output.c_str(), nullptr));
+    }
+    return fastest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--first-call") return timeFirstCall(argv[2], argv[3]);
+    const char* program = argv[0];
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     for (const Function& f : functions) {
@@ -195,8 +262,10 @@ int main(int argc, char** argv) {
                     slowInMore);
     }
 
-    std::printf("\nThe enclosure evaluation alone (fastest of 5 runs per argument), largest over\n"
-                "256 arguments of the set and the hard cases:\n");
+    std::printf("\nThe enclosure evaluation alone, largest over 256 arguments of the set and the\n"
+                "hard cases: once its constants are known (fastest of 5 runs per argument), and\n"
+                "on its first call in a fresh process (fastest of 5 processes per argument):\n");
+    std::printf("  %-5s %9s  %-24s %11s  %s\n", "", "later", "at", "first call", "at");
     for (const Function& f : functions) {
         double largest = 0;
         ExtendedReal slowest{};
@@ -206,12 +275,28 @@ int main(int argc, char** argv) {
         };
         const auto& set = argumentsOf(f).ours;
         for (std::size_t i = 0; i < 256; ++i) consider(set[i * (set.size() / 256)]);
+        // The first call on each hard case and on the slowest argument.
+        std::vector<ExtendedReal> firstCallArguments;
         for (const HardCase& hard : hardCases) {
-            if (f.evaluation->name == hard.function) consider(hard.x);
+            if (f.evaluation->name == hard.function) {
+                consider(hard.x);
+                firstCallArguments.push_back(hard.x);
+            }
         }
-        std::printf("  %-5s %9.0f ns  at %c%016llX:%d\n", std::string(f.evaluation->name).c_str(), largest,
-                    slowest.negative ? '-' : '+', static_cast<unsigned long long>(slowest.significand()),
-                    static_cast<int>(slowest.exponent()));
+        firstCallArguments.push_back(slowest);
+        double largestFirst = 0;
+        ExtendedReal slowestFirst{};
+        for (const ExtendedReal& x : firstCallArguments) {
+            const double nanoseconds = firstCallNanoseconds(program, f, x);
+            if (nanoseconds < 0) {
+                std::fprintf(stderr, "the first call of %s at %s failed\n", std::string(f.evaluation->name).c_str(),
+                             argumentText(x).c_str());
+                return 1;
+            }
+            if (nanoseconds > largestFirst) largestFirst = nanoseconds, slowestFirst = x;
+        }
+        std::printf("  %-5s %6.0f ns  %-24s %8.0f ns  %s\n", std::string(f.evaluation->name).c_str(), largest,
+                    argumentText(slowest).c_str(), largestFirst, argumentText(slowestFirst).c_str());
     }
     return 0;
 }

@@ -38,10 +38,15 @@ BigNatural::BigNatural(std::uint64_t value) {
 }
 
 BigNatural BigNatural::fromWords(const std::vector<std::uint64_t>& words, int shift) {
+    return fromWords(words.data(), words.size()).shiftedLeft(shift);
+}
+
+BigNatural BigNatural::fromWords(const std::uint64_t* words, std::size_t count) {
     BigNatural result;
-    for (std::uint64_t word : words) result.digits_.push_back(word);
+    result.digits_.resizeForOverwrite(count);
+    std::copy(words, words + count, result.digits_.data());
     result.trim();
-    return result.shiftedLeft(shift);
+    return result;
 }
 
 void BigNatural::trim() {

@@ -24,6 +24,8 @@ public:
 
     // value × 2^shift, the value given as 64-bit words, lowest first.
     static BigNatural fromWords(const std::vector<std::uint64_t>& words, int shift = 0);
+    // The value of `count` 64-bit words, lowest first.
+    static BigNatural fromWords(const std::uint64_t* words, std::size_t count);
 
     bool isZero() const { return digits_.empty(); }
     int bitLength() const;

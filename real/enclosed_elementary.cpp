@@ -8,10 +8,43 @@
 #include <map>
 #include <optional>
 
+#include "real/elementary_table_layout.h"
+#ifndef VANTRELO_ENCLOSURES_WITHOUT_TABLES
+#include "real/elementary_tables.h"
+#endif
+
 namespace vantrelo {
 namespace {
 
 using W = EnclosureArithmetic;
+
+// The constants at the first two precisions, those of nearly every call, come
+// from real/elementary_tables.inc (real/elementary_table_layout.h), so that no
+// call computes them; at the others each is computed once per precision and
+// thread, when first asked. (The generator of the tables is built without
+// them: VANTRELO_ENCLOSURES_WITHOUT_TABLES, real/CMakeLists.txt.)
+static_assert(firstEnclosurePrecision == firstTabulatedEnclosurePrecision &&
+              2 * firstEnclosurePrecision == largestTabulatedEnclosurePrecision);
+
+#ifndef VANTRELO_ENCLOSURES_WITHOUT_TABLES
+template <std::size_t words>
+Enclosure fromTable(const EnclosureConstant<words>& constant) {
+    std::array<std::uint64_t, words> lowestFirst;
+    std::reverse_copy(constant.centre.begin(), constant.centre.end(), lowestFirst.begin());
+    return {constant.negative, BigNatural::fromWords(lowestFirst.data(), words), BigNatural(1), constant.exponent};
+}
+#endif
+
+// The constant of the given index (real/elementary_table_layout.h) when the
+// precision is one tabulated.
+std::optional<Enclosure> tabulatedConstant([[maybe_unused]] const EnclosureArithmetic& arithmetic, [[maybe_unused]] int index) {
+#ifndef VANTRELO_ENCLOSURES_WITHOUT_TABLES
+    const auto i = static_cast<std::size_t>(index);
+    if (arithmetic.precision() == firstTabulatedEnclosurePrecision) return fromTable(enclosureConstants160[i]);
+    if (arithmetic.precision() == largestTabulatedEnclosurePrecision) return fromTable(enclosureConstants320[i]);
+#endif
+    return std::nullopt;
+}
 
 // The terms of a series are summed until they are this many bits below the
 // first one, beyond the working precision.
@@ -117,13 +150,14 @@ ReducedLogarithmArgument reducedLogarithmArgument(const ExtendedReal& x) {
 }
 
 // The steps c = (32 + j)/32 of the logarithm's reduction, j from −9 to 13.
-constexpr int lowestLogarithmStep = -9;
-constexpr int highestLogarithmStep = 13;
+constexpr int lowestLogarithmStep = enclosedLogarithmLowestStep;
+constexpr int highestLogarithmStep = enclosedLogarithmHighestStep;
 
 // ln((32 + j)/32) = 2 atanh(j/(64 + j)) for j ≠ 0, from the series in
-// z = j²/(64 + j)² ≤ 0.029, computed once per precision and thread.
-const Enclosure& logarithmOfStep(const EnclosureArithmetic& arithmetic, int j) {
+// z = j²/(64 + j)² ≤ 0.029, tabulated or computed once per precision and thread.
+Enclosure logarithmOfStep(const EnclosureArithmetic& arithmetic, int j) {
     assert(j != 0 && j >= lowestLogarithmStep && j <= highestLogarithmStep);
+    if (auto tabulated = tabulatedConstant(arithmetic, enclosureConstantLogarithmStep(j))) return std::move(*tabulated);
     constexpr std::size_t count = highestLogarithmStep - lowestLogarithmStep + 1;
     thread_local std::map<int, std::array<Enclosure, count>> known;
     auto found = known.find(arithmetic.precision());
@@ -200,17 +234,33 @@ struct ReducedAngle {
 
 const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic);
 
+#ifndef VANTRELO_ENCLOSURES_WITHOUT_TABLES
+// ⌊T / 2^lowest⌋ mod 2^count for T the table of 2/π (real/elementary_tables.h)
+// as one integer, 2/π × 2^(64 × words) rounded down, for a window within it
+// of at most 16 words.
+BigNatural twoOverPiTableBits(std::int64_t lowest, std::int64_t count) {
+    constexpr std::int64_t words = twoOverPiWords;
+    const std::int64_t top = std::min(lowest + count, 64 * words);
+    const std::int64_t first = lowest / 64;
+    const std::int64_t last = (top - 1) / 64;
+    std::array<std::uint64_t, 16> lowestFirst;
+    assert(lowest >= 0 && last - first < 16);
+    for (std::int64_t w = first; w <= last; ++w) {
+        lowestFirst[static_cast<std::size_t>(w - first)] = twoOverPiTable[static_cast<std::size_t>(words - 1 - w)];
+    }
+    return BigNatural::fromWords(lowestFirst.data(), static_cast<std::size_t>(last - first + 1))
+        .bitsFrom(lowest - 64 * first, top - lowest);
+}
+#endif
+
 ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
     if (x.exponent() < -1) return {W::exact(absolute(x)), 0};  // |x| < 1/2
     // y = |x| × 2/π, k the integer nearest to it and r' = y − k, r = r' × π/2.
     // 2/π's error δ moves y by 2^(e + 1) δ, and no argument of the format
     // brings y nearer than 2^−78 to an integer (the bound checked by
     // tools/make_elementary_tables.cpp over the whole range, with room to
-    // spare): 2/π to p + e + 96 bits gives r' to about p + 16 bits. The
-    // precision is rounded up to a power of two, so that few are remembered.
-    const std::int64_t needed = std::int64_t{arithmetic.precision()} + std::max(0, int{x.exponent()}) + 96;
-    int precision = 256;
-    while (precision < needed) precision *= 2;
+    // spare): 2/π to p + e + 96 bits gives r' to about p + 16 bits.
+    //
     // Payne and Hanek's reduction: with 2/π within (C ± R) × 2^E and
     // |x| = S × 2^(e − 63), the bits of C from 65 − E − e up give multiples
     // of 4 in S × C × 2^(e − 63 + E), which change neither the distance to the
@@ -220,16 +270,44 @@ ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedR
     // constant cut to precision + 64 bits would be. What is left is a window
     // of about p + 162 bits, and y is its product by S, exactly, with the
     // radius S × (⌈R / 2^lowest⌉ + 1).
-    const Enclosure& twoOverPi = enclosedTwoOverPi(EnclosureArithmetic(precision));
+    //
+    // Up to the largest tabulated precision the constant is the table of the
+    // fast evaluation (real/elementary_table_layout.h), C its words, R = 1,
+    // which reaches below the window for every e. Beyond, it is computed to a
+    // precision of p + e + 96 bits rounded up to a power of two, so that few
+    // are remembered.
     const std::int64_t e = x.exponent();
-    const std::int64_t highest = std::max<std::int64_t>(0, 65 - twoOverPi.exponent - e);
-    const std::int64_t lowest =
-        std::clamp<std::int64_t>(-std::int64_t{arithmetic.precision()} - 97 - e - twoOverPi.exponent, 0, highest);
-    const BigNatural window = twoOverPi.centre.bitsFrom(lowest, highest - lowest);
-    BigNatural windowRadius = twoOverPi.radius.shiftedRight(lowest);
-    if (lowest > 0) windowRadius += 2;  // ⌈R / 2^lowest⌉ and the bits of C below the window
+    const std::int64_t p = arithmetic.precision();
+    BigNatural window;
+    BigNatural windowRadius;
+    std::int64_t windowExponent = 0;  // of the window's lowest bit
+    // The window of the constant (C ± R) × 2^E, the bits of C read by bitsOf(lowest, count).
+    const auto cut = [&](const BigNatural& radius, std::int64_t exponent, const auto& bitsOf) {
+        const std::int64_t highest = std::max<std::int64_t>(0, 65 - exponent - e);
+        const std::int64_t lowest = std::clamp<std::int64_t>(-p - twoOverPiEnclosureGuardBits - e - exponent, 0, highest);
+        window = bitsOf(lowest, highest - lowest);
+        windowRadius = radius.shiftedRight(lowest);
+        if (lowest > 0) windowRadius += 2;  // ⌈R / 2^lowest⌉ and the bits of C below the window
+        windowExponent = exponent + lowest;
+    };
+    bool tabulated = false;
+#ifndef VANTRELO_ENCLOSURES_WITHOUT_TABLES
+    static_assert(64 * twoOverPiWords >= largestTabulatedEnclosurePrecision + twoOverPiEnclosureGuardBits + largestExtendedExponent);
+    if (p <= largestTabulatedEnclosurePrecision) {
+        cut(BigNatural(1), -64 * std::int64_t{twoOverPiWords}, twoOverPiTableBits);
+        tabulated = true;
+    }
+#endif
+    if (!tabulated) {
+        const std::int64_t needed = p + std::max<std::int64_t>(0, e) + 96;
+        int precision = 256;
+        while (precision < needed) precision *= 2;
+        const Enclosure& twoOverPi = enclosedTwoOverPi(EnclosureArithmetic(precision));
+        cut(twoOverPi.radius, twoOverPi.exponent,
+            [&](std::int64_t lowest, std::int64_t count) { return twoOverPi.centre.bitsFrom(lowest, count); });
+    }
     const BigNatural s(x.significand());
-    const Enclosure y{false, s * window, s * windowRadius, e - 63 + twoOverPi.exponent + lowest};
+    const Enclosure y{false, s * window, s * windowRadius, e - 63 + windowExponent};
     // y = (centre ± radius) × 2^exponent, exponent < 0: the bits of the
     // centre above −exponent are y's integer part, the nearest k one up when
     // the next bit is set.
@@ -263,6 +341,13 @@ const Enclosure& remembered(const EnclosureArithmetic& arithmetic) {
     return found->second;
 }
 
+// The same, tabulated where the precision is one tabulated.
+template <Enclosure (*compute)(const EnclosureArithmetic&), int index>
+Enclosure tabulatedOrRemembered(const EnclosureArithmetic& arithmetic) {
+    if (auto tabulated = tabulatedConstant(arithmetic, index)) return std::move(*tabulated);
+    return remembered<compute>(arithmetic);
+}
+
 Enclosure computePi(const EnclosureArithmetic& arithmetic) {
     // π = 16 atan(1/5) − 4 atan(1/239) (Machin).
     const Enclosure first = arithmetic.timesSmall(arctangentOfRatio(arithmetic, 1, 5), 16);
@@ -292,13 +377,16 @@ const Enclosure& arctangentOfEighths(const EnclosureArithmetic& arithmetic, std:
     return found->second[j - 1];
 }
 
-// atan(j/64) for j from 1 to 63, each computed once per precision and thread
-// when first asked: with k = round(j/8) and c = k/8,
+// atan(j/64) for j from 1 to 63, tabulated, or each computed once per
+// precision and thread when first asked: with k = round(j/8) and c = k/8,
 //     atan(j/64) = atan c + atan((j/64 − c)/(1 + jc/64)) = atan c ± atan(p/q),
 //     p = |8j − 64k| ≤ 32, q = 512 + jk ≤ 1016,
 // a ratio whose series gains 8 bits a term.
-const Enclosure& arctangentOfSixtyFourths(const EnclosureArithmetic& arithmetic, std::uint32_t j) {
+Enclosure arctangentOfSixtyFourths(const EnclosureArithmetic& arithmetic, std::uint32_t j) {
     assert(j >= 1 && j <= 63 && arithmetic.precision() <= 8192);
+    if (auto tabulated = tabulatedConstant(arithmetic, enclosureConstantArctangentStep(static_cast<int>(j)))) {
+        return std::move(*tabulated);
+    }
     thread_local std::map<int, std::array<std::optional<Enclosure>, 63>> known;
     std::optional<Enclosure>& value = known[arithmetic.precision()][j - 1];
     if (!value) {
@@ -327,9 +415,13 @@ const Enclosure& enclosedTwoOverPi(const EnclosureArithmetic& arithmetic) {
 
 }  // namespace
 
-Enclosure enclosedPi(const EnclosureArithmetic& arithmetic) { return remembered<computePi>(arithmetic); }
+Enclosure enclosedPi(const EnclosureArithmetic& arithmetic) {
+    return tabulatedOrRemembered<computePi, enclosureConstantPi>(arithmetic);
+}
 
-Enclosure enclosedLn2(const EnclosureArithmetic& arithmetic) { return remembered<computeLn2>(arithmetic); }
+Enclosure enclosedLn2(const EnclosureArithmetic& arithmetic) {
+    return tabulatedOrRemembered<computeLn2, enclosureConstantLn2>(arithmetic);
+}
 
 namespace {
 
@@ -338,8 +430,8 @@ Enclosure computeInverseLn2(const EnclosureArithmetic& arithmetic) {
     return arithmetic.divide(W::exactInteger(1), enclosedLn2(arithmetic));
 }
 
-const Enclosure& enclosedInverseLn2(const EnclosureArithmetic& arithmetic) {
-    return remembered<computeInverseLn2>(arithmetic);
+Enclosure enclosedInverseLn2(const EnclosureArithmetic& arithmetic) {
+    return tabulatedOrRemembered<computeInverseLn2, enclosureConstantInverseLn2>(arithmetic);
 }
 
 }  // namespace
@@ -360,9 +452,11 @@ Enclosure enclosedBinaryLogarithm(const EnclosureArithmetic& arithmetic, const E
 
 namespace {
 
-// 2^(i/32) = e^((i/32) ln 2) for i from −16 to 16, computed once per precision and thread.
-const Enclosure& binaryPowerOfStep(const EnclosureArithmetic& arithmetic, int i) {
-    assert(i != 0 && i >= -16 && i <= 16);
+// 2^(i/32) = e^((i/32) ln 2) for i from −16 to 16, tabulated or computed once
+// per precision and thread.
+Enclosure binaryPowerOfStep(const EnclosureArithmetic& arithmetic, int i) {
+    assert(i != 0 && i >= -enclosedBinaryPowerHalfSteps && i <= enclosedBinaryPowerHalfSteps);
+    if (auto tabulated = tabulatedConstant(arithmetic, enclosureConstantBinaryPowerStep(i))) return std::move(*tabulated);
     thread_local std::map<int, std::array<Enclosure, 33>> known;
     auto found = known.find(arithmetic.precision());
     if (found == known.end()) {

@@ -6,7 +6,9 @@
 // tests/reference/check_elementary_functions.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,79 @@ TEST(Enclosures, HoldTheExactValueInFixedPoint) {
         // 2^(ex + ey) ≤ |x × y| < 2^(ex + ey + 2), the bound at most one power above.
         ASSERT_GT(magnitude, std::int64_t{x.exponent()} + y.exponent());
         ASSERT_LE(magnitude, std::int64_t{x.exponent()} + y.exponent() + 3);
+    }
+}
+
+// Whether every value within `inner` lies within `outer`.
+bool holdsWithin(const Enclosure& outer, const Enclosure& inner) {
+    // The ends as signed integers at a common exponent: (−1)^negative × centre ∓ radius.
+    const std::int64_t low = std::min(outer.exponent, inner.exponent);
+    const auto at = [low](const BigNatural& n, std::int64_t exponent) { return n.shiftedLeft(exponent - low); };
+    const auto ends = [&](const Enclosure& e) {
+        const BigNatural centre = at(e.centre, e.exponent), radius = at(e.radius, e.exponent);
+        // Each end as a sign and a magnitude: centre − radius may cross 0.
+        struct End {
+            bool negative;
+            BigNatural magnitude;
+        };
+        const End near = centre >= radius ? End{e.negative, centre - radius} : End{!e.negative, radius - centre};
+        const End far{e.negative, centre + radius};
+        return e.negative ? std::pair{far, near} : std::pair{near, far};  // lower, upper
+    };
+    const auto below = [](const auto& a, const auto& b) {  // a ≤ b
+        if (a.negative != b.negative) return a.negative || (a.magnitude.isZero() && b.magnitude.isZero());
+        return a.negative ? b.magnitude <= a.magnitude : a.magnitude <= b.magnitude;
+    };
+    const auto [outerLow, outerHigh] = ends(outer);
+    const auto [innerLow, innerHigh] = ends(inner);
+    return below(outerLow, innerLow) && below(innerHigh, outerHigh);
+}
+
+// At the first two precisions the enclosure evaluation takes its constants
+// from tables (real/elementary_tables.inc): π, ln 2, 1/ln 2, the steps of the
+// reductions, and its window of 2/π from the table of the fast evaluation.
+// Each evaluation that returns one of them nearly as it is (at a step of
+// the reductions, where the series' argument is 0), or that goes through the
+// window of 2/π at exponents every 64 apart up to the top of the range, must
+// enclose what the evaluation at 1024 bits, which computes every constant,
+// encloses: the exact value for certain, the radius taken from the table
+// included.
+TEST(Enclosures, HoldTheExactValueWithTheTabulatedConstants) {
+    using Enclosed = Enclosure (*)(const EnclosureArithmetic&, const ExtendedReal&);
+    const auto ratio = [](std::int64_t numerator, int powerOfTwo) {
+        ExtendedReal x = extendedRealFromInteger(numerator);
+        x.magnitude.exponent -= powerOfTwo;
+        return x;
+    };
+    std::vector<std::pair<Enclosed, ExtendedReal>> cases;
+    for (int j = -9; j <= 13; ++j) {
+        if (j == 0) continue;
+        cases.emplace_back(enclosedNaturalLogarithm, ratio(32 + j, 5));
+        cases.emplace_back(enclosedBinaryLogarithm, ratio(32 + j, 5));
+        cases.emplace_back(enclosedNaturalLogarithm, ratio((32 + j) * 1024, 5));  // k ln 2 added
+    }
+    for (int i = -16; i <= 16; ++i) {
+        if (i != 0) cases.emplace_back(enclosedBinaryPower, ratio(i, 5));
+    }
+    for (int j = 1; j <= 64; ++j) {
+        cases.emplace_back(enclosedArctangent, ratio(j, 6));
+        cases.emplace_back(enclosedArctangent, ratio(-j, 6));
+        if (j > 1) cases.emplace_back(enclosedArctangent, ratio(j, 0));  // π/2 − atan(1/j), a step beside 64/j
+    }
+    for (int e = -1; e <= 16383; e += 64) {
+        cases.emplace_back(enclosedSine, real(false, 0xF28AB66522546EE1u, e));
+        cases.emplace_back(enclosedCosine, real(true, ~std::uint64_t{0}, std::min(e + 63, 16383)));
+    }
+    const EnclosureArithmetic wide(1024);
+    for (int precision : {firstEnclosurePrecision, 2 * firstEnclosurePrecision}) {
+        const EnclosureArithmetic arithmetic(precision);
+        const ExtendedReal one = ratio(1, 0);
+        EXPECT_TRUE(holdsWithin(enclosedPi(arithmetic), enclosedPi(wide))) << "π at " << precision;
+        EXPECT_TRUE(holdsWithin(enclosedLn2(arithmetic), enclosedLn2(wide))) << "ln 2 at " << precision;
+        EXPECT_TRUE(holdsWithin(enclosedArctangent(arithmetic, one), enclosedArctangent(wide, one))) << precision;
+        for (const auto& [f, x] : cases) {
+            EXPECT_TRUE(holdsWithin(f(arithmetic, x), f(wide, x))) << describe(x) << " at " << precision;
+        }
     }
 }
 

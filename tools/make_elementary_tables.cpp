@@ -5,14 +5,23 @@
 // the rounding is certain. The reciprocals of the logarithm's table are
 // chosen here as well, and the bound of real/elementary_table_layout.h on how
 // near the arguments of sine and cosine come to a multiple of π/2 is checked
-// here against the table of 2/π written. Run through `make elementary-tables`; checked against
-// mpmath by tests/reference/check_elementary_tables.py.
+// here against the table of 2/π written. The enclosure evaluation's own
+// constants at its first precisions close the file. Run through `make
+// elementary-tables`; checked against mpmath by
+// tests/reference/check_elementary_tables.py.
+//
+// The generator is linked with a build of the enclosure evaluation made
+// without these tables (vantrelo_real_untabulated, real/CMakeLists.txt),
+// which computes every constant at every precision: nothing written here
+// depends on the values of the tables it writes, and it builds when they are
+// out of date.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "real/elementary_table_layout.h"
@@ -155,6 +164,48 @@ int largestLeadingZerosOfReduction(const std::vector<std::uint64_t>& table) {
     return largest;
 }
 
+// The enclosure evaluation's constants at one of its tabulated precisions
+// (real/elementary_table_layout.h): each enclosed at a wider precision, its
+// magnitude's top `precision` bits rounded down, both ends of the enclosure
+// agreeing.
+template <std::size_t wordCount>
+void printEnclosureConstants(int precision) {
+    const EnclosureArithmetic wide(2 * largestTabulatedEnclosurePrecision);
+    std::vector<std::pair<Enclosure, std::string>> constants(enclosureConstantCount);
+    constants[enclosureConstantPi] = {enclosedPi(wide), "π"};
+    constants[enclosureConstantLn2] = {enclosedLn2(wide), "ln 2"};
+    constants[enclosureConstantInverseLn2] = {wide.divide(EnclosureArithmetic::exactInteger(1), enclosedLn2(wide)), "1/ln 2"};
+    for (int j = enclosedLogarithmLowestStep; j <= enclosedLogarithmHighestStep; ++j) {
+        if (j == 0) continue;
+        constants[static_cast<std::size_t>(enclosureConstantLogarithmStep(j))] = {
+            enclosedNaturalLogarithm(wide, ratio(32 + j, 5)), "ln(" + std::to_string(32 + j) + "/32)"};
+    }
+    for (int i = -enclosedBinaryPowerHalfSteps; i <= enclosedBinaryPowerHalfSteps; ++i) {
+        if (i == 0) continue;
+        constants[static_cast<std::size_t>(enclosureConstantBinaryPowerStep(i))] = {
+            enclosedBinaryPower(wide, ratio(i, 5)), "2^(" + std::to_string(i) + "/32)"};
+    }
+    for (int j = 1; j < enclosedArctangentSteps; ++j) {
+        constants[static_cast<std::size_t>(enclosureConstantArctangentStep(j))] = {
+            enclosedArctangent(wide, ratio(j, 6)), "atan(" + std::to_string(j) + "/64)"};
+    }
+    std::printf("inline constexpr EnclosureConstant<%zu> enclosureConstants%d[%d] = {\n", wordCount, precision,
+                enclosureConstantCount);
+    for (const auto& [e, name] : constants) {
+        const BigNatural low = e.centre - e.radius, high = e.centre + e.radius;
+        const int length = high.bitLength();
+        if (e.radius >= e.centre || low.bitLength() != length ||
+            !(low.shiftedRight(length - precision) == high.shiftedRight(length - precision))) {
+            std::fprintf(stderr, "make_elementary_tables: the constant %s is not decided to %d bits\n", name.c_str(), precision);
+            std::exit(1);
+        }
+        const std::int64_t exponent = e.exponent + length - precision;
+        std::printf("    {%s, %d, %s},  // %s\n", e.negative ? "true" : "false", static_cast<int>(exponent),
+                    words(low.shiftedRight(length - precision), static_cast<int>(wordCount)).c_str(), name.c_str());
+    }
+    std::printf("};\n");
+}
+
 }  // namespace
 
 int main() {
@@ -247,6 +298,12 @@ int main() {
     for (int j = 0; j <= arctangentSteps; ++j) {
         std::printf("    %s,\n", wide128(enclosedArctangent(arithmetic, ratio(j, arctangentStepBits)), 128).c_str());
     }
-    std::printf("};\n");
+    std::printf("};\n\n");
+
+    std::printf("// The enclosure evaluation's constants at %d and %d bits (real/elementary_table_layout.h):\n"
+                "// the magnitude's top bits rounded down, within ±(centre ± 1) × 2^exponent.\n",
+                firstTabulatedEnclosurePrecision, largestTabulatedEnclosurePrecision);
+    printEnclosureConstants<(firstTabulatedEnclosurePrecision + 63) / 64>(firstTabulatedEnclosurePrecision);
+    printEnclosureConstants<(largestTabulatedEnclosurePrecision + 63) / 64>(largestTabulatedEnclosurePrecision);
     return 0;
 }

@@ -23,7 +23,7 @@ ENCLOSURE_CHECKS = 400
 ENCLOSURE_PRECISION = 72
 # The precisions the enclosures are checked at besides, from the smallest, with
 # fewer arguments each.
-ENCLOSURE_PRECISIONS = (8, 16, 24, 32, 48, 64, 96, 128, 192)
+ENCLOSURE_PRECISIONS = (8, 16, 24, 32, 48, 64, 96, 128, 160, 192, 320)
 ENCLOSURE_SPOT_CHECKS = 40
 ENCLOSURE_SECONDS = 60
 # Arguments whose enclosures at small precisions once took a wrong radius into

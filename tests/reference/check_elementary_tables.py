@@ -1,7 +1,8 @@
 """The generated constants and tables of the fast evaluations
 (real/elementary_tables.inc) against mpmath: each entry must be its exact
-value rounded as its comment says (to nearest, the bits of 2/π down), and the
-logarithm's reciprocals must follow their rule. The bound on how near the
+value rounded as its comment says (to nearest; the bits of 2/π and the
+enclosure evaluation's constants down), and the logarithm's reciprocals must
+follow their rule. The bound on how near the
 arguments of sine and cosine come to a multiple of π/2
 (real/elementary_table_layout.h) is computed again here, from mpmath's 2/π,
 over every binade of the format.
@@ -20,6 +21,10 @@ from mpmath_reference import scaled_at_precision
 INDEX_BITS = 7
 FIRST_HALVED = 53
 LARGEST_EXPONENT = 16383
+# The enclosure evaluation's tabulated precisions, and the bits of 2/π below
+# its window's lowest one (real/elementary_table_layout.h).
+TABULATED_PRECISIONS = (160, 320)
+TWO_OVER_PI_GUARD_BITS = 97
 
 
 def nearest_approach_zeros(a, bits):
@@ -122,8 +127,11 @@ def main():
     expect("halfPiUnits127", joined(constant("halfPiUnits127")), scaled(mpmath.pi / 2, 127))
     match = re.search(r"twoOverPiTable\{([^;]*)\};", text)
     words = integers(match.group(1)) if match else []
-    # The window of six words from ⌊(e − 65)/64⌋ reaches the top binade.
-    expect("twoOverPiTable size", len(words), (LARGEST_EXPONENT - 65) // 64 + 6)
+    # The window of six words from ⌊(e − 65)/64⌋ reaches the top binade, and so
+    # does the enclosure evaluation's at its largest tabulated precision.
+    expect("twoOverPiTable size", len(words),
+           max((LARGEST_EXPONENT - 65) // 64 + 6,
+               -(-(TABULATED_PRECISIONS[-1] + TWO_OVER_PI_GUARD_BITS + LARGEST_EXPONENT) // 64)))
     with mp.workprec(64 * len(words) + 100):
         expect("twoOverPiTable", joined(words), scaled(2 / mpmath.pi, 64 * len(words), nearest=False))
     layout = open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "elementary_table_layout.h")).read()
@@ -177,6 +185,25 @@ def main():
     expect("arctangentTable size", len(entries), 65)
     for j, line in enumerate(entries):
         expect("arctangentTable[%d]" % j, joined(integers(line)), scaled(mpmath.atan(mpf(j) / 64), 128) if j else 0)
+
+    # The enclosure evaluation's constants: the top p bits of each magnitude,
+    # rounded down, the top one set.
+    values = [mpmath.pi, mpmath.ln2, 1 / mpmath.ln2]
+    values += [mpmath.log(mpf(32 + j) / 32) for j in range(-9, 14) if j != 0]
+    values += [mpmath.power(2, mpf(i) / 32) for i in range(-16, 17) if i != 0]
+    values += [mpmath.atan(mpf(j) / 64) for j in range(1, 64)]
+    for precision in TABULATED_PRECISIONS:
+        name = "enclosureConstants%d" % precision
+        entries = table(name)
+        expect(name + " size", len(entries), len(values))
+        for k, (line, value) in enumerate(zip(entries, values)):
+            negative = re.search(r"\b(true|false)\b", line).group(1) == "true"
+            numbers = integers(re.sub(r"\b(true|false)\b", "", line.split("//")[0]))
+            exponent, centre = numbers[0], joined(numbers[1:])
+            checked += 1
+            if negative != (value < 0) or centre.bit_length() != precision:
+                failures.append("%s[%d]: sign or length wrong" % (name, k))
+            expect("%s[%d]" % (name, k), centre, scaled(abs(value), -exponent, nearest=False))
 
     print("%d constants and table entries checked, %d equal to their exact values rounded" % (checked, checked - len(failures)))
     for failure in failures[:20]:
