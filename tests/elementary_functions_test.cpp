@@ -376,7 +376,7 @@ TEST(Enclosures, HoldTheExactValueWithTheTabulatedConstants) {
     using Enclosed = Enclosure (*)(const EnclosureArithmetic&, const ExtendedReal&);
     const auto ratio = [](std::int64_t numerator, int powerOfTwo) {
         ExtendedReal x = extendedRealFromInteger(numerator);
-        x.magnitude.exponent -= powerOfTwo;
+        x.magnitudeExponent -= powerOfTwo;
         return x;
     };
     std::vector<std::pair<Enclosed, ExtendedReal>> cases;
