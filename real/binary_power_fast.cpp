@@ -5,15 +5,15 @@
 // tie, goes to the even 0). Any x ≥ 16384 gives an infinity and any
 // x ≤ −16446 gives 0 likewise; so the fast evaluation sees −16446 < x < 16384.
 //
-// Two steps, as the correctly rounded libraries take them: the first in
-// products of 64 bits but for the last two, within about 2^−83 of the result;
-// where its bound leaves the rounding undecided (about one argument in 2^19)
-// the second, in 128-bit products throughout, within 2^−101; where that one
-// too leaves it undecided (about one argument in 2^36 in all), the enclosure
-// evaluation.
+// Two steps, as the correctly rounded libraries take them: the first with a
+// short series over two tables, mostly in 64-bit products, within 2^−77 of
+// the result; where its bound leaves the rounding undecided (about one
+// argument in 2^13) the second, in 128-bit products throughout, within
+// 2^−101; where that one too leaves it undecided (about one argument in 2^36
+// in all), the enclosure evaluation.
 //
 // The first step. |x| in units of 2^−112, a = ⌊|x| × 2^112⌋ (exact from
-// |x| ≥ 2^−50 on; below, at most one unit off). t = the nearest integer to
+// |x| ≥ 2^−49 on; below, less than one unit off). t = the nearest integer to
 // |x| × 2^14 (a half up), g = |x| − t/2^14 with −2^−15 ≤ g < 2^−15, exact in
 // units of 2^−112; u = ⌊|g|⌋ in units of 2^−78 (u ≤ 2^63) and the rest
 // ρ = |g| − u below 2^−78. With x's sign, x = T/2^14 + γ, T = ±t, γ = ±g, and
@@ -22,32 +22,33 @@
 // the first two from the table of the second step, 2^(l/2^14) from a table
 // of its own (both to nearest in units of 2^−127).
 //
-// 2^γ = 1 + p, p = Σ_{n≥1} c_n γ^n, c_n = (ln 2)^n/n!:
-//     p = σ |g| ln 2 + |g|² q,  q = c_2 + σ c_3 |g| + c_4 |g|²,
-// σ the sign of γ; the terms left out, Σ_{n≥5} c_n |g|^n, are below
-// c_5 × 2^−75/(1 − 2^−15) < 699.2 units of 2^−94, with c_5 < 0.0013334.
-//   L = u ln 2 + ρ ln 2, in units of 2^−142: u times ln 2's top 128 bits
-//     (below 2^−128 off: under ½ unit), the product of the lower word rounded
-//     down (1), and ρ (in units of 2^−112) times ⌊2^30 ln 2⌋ (ρ × 2^−30 <
-//     2^−108 off); all below 2^−14 units of 2^−94.
+// 2^γ = 1 + p, p = Σ_{n≥1} c_n γ^n, c_n = (ln 2)^n/n!, and with σ the sign of γ
+//     |p| = |g| ln 2 + σ |g|² q,  q = c_2 + σ c_3 |g| + c_4 |g|²
+// (|g| ln 2 > |g|² q, so p has the sign σ); the terms left out,
+// Σ_{n≥5} c_n |g|^n, are below c_5 × 2^−75/(1 − 2^−15) < 0.043 units of 2^−80,
+// with c_5 < 0.0013334. In units of 2^−80:
+//   L = u × ln 2 + ρ × ⌊2^30 ln 2⌋ in units of 2^−142, ln 2 to nearest in units
+//     of 2^−64 (× |g| ≤ 2^−15: 1 unit), ρ (in units of 2^−112) × 2^−30 below
+//     2^−108; rounded to units of 2^−79 (½ of them: 1 unit).
 //   u² = ⌊u × u / 2^64⌋ in units of 2^−92 (1 off), a = ⌊u ĉ_3⌋ and
 //     b = ⌊u² ĉ_4⌋ in units of 2^−66, q̂ = ĉ_2 ± a + b (0.2402 < q̂ < ¼):
 //     the coefficients to nearest (ĉ_2 in units of 2^−66: ½; ĉ_3 of 2^−52:
 //     ½ × 2^−67 after × |g|, ¼; ĉ_4 of 2^−38: ⅛), a and b rounded down (1
 //     each), u for |g| (below 2^−16): q̂ within 2.88 units of 2^−66.
 //   v = ⌊u² q̂⌋ in units of 2^−94: |g|² − u² < 2 |g| ρ < 2^−92 and u²'s own
-//     rounding (2^−92), each times q < ¼: 1 unit each; q̂'s error × u² < 2^−30:
-//     0.72; v rounded down: 1. In all 3.72 units.
-//   P̂ = 2^127 + v × 2^33 ± ⌊L / 2^15⌋ in units of 2^−127 (⌊L / 2^15⌋ is
-//     2^−33 units of 2^−94 low), and a's rounding for |x| < 2^−50 (below 2^−112
-//     in x, × ln 2 × 2^|γ|: 2^−18 units): P̂ within 702.9 units of 2^−94 of
-//     2^γ, a relative error below 2^−84.5.
-// T̂ = ⌊T̂_1 T̂_2 / 2^128⌋ in units of 2^−126 is within T_2 ≤ 1.0054 times
-// T̂_1's ½ and T_1 ≤ 1.4143 times T̂_2's ½ (units of 2^−127), and 1; the
-// result R = ⌊T̂ P̂ / 2^128⌋ in units of 2^−125 within T̂'s error × P̂
-// (P̂ < 1.0001), P̂'s × T (T < 1.4142) and 1: below 994 units of 2^−94, or
-// 994 × 2^31 units of R. R ≥ 0.707 × 2^125, so the bound is below 2^−83 of
-// the result: the second step is asked about once in 2^19 arguments.
+//     rounding (2^−92), each times q < ¼: 1 unit of 2^−94 each; q̂'s error ×
+//     u² < 2^−30: 0.72; v rounded down: 1; then rounded to units of 2^−79 (1).
+//   |p̂| = L ± v in units of 2^−79, with a's rounding for |x| < 2^−49 (below
+//     2^−112 in x, × ln 2 × 2^|γ|: 2^−32 units): within 3.05 units.
+// T̂ = T̂_1 T̂_2 in units of 2^−126, the lowest words of the products left out
+// (3 units), is within T_2 ≤ 1.0054 times T̂_1's ½ and T_1 ≤ 1.4143 times
+// T̂_2's ½ (units of 2^−127) and those 3; the result
+//     R = T̂ ± ⌊⌊T̂ |p̂| / 2^64⌋ / 2^15⌋
+// in units of 2^−126 within T̂'s error × (1 + |p|) < 1.0001, |p̂|'s × T < 1.4142
+// and the two roundings down (below 2^−125): 4.32 units of 2^−80, or 4.32 × 2^46
+// units of R. R ≥ 0.707 × 2^126, so the bound is below 2^−77 of the result,
+// and the 64 bits below the kept ones come within it of ½ ulp for about one
+// argument in 2^13.
 //
 // The second step. x = k + f, k the nearest integer, |f| ≤ ½, exact in units
 // of 2^−128 (below 2^−65 in magnitude, f is rounded down to them: at most one
@@ -122,7 +123,7 @@ constexpr std::uint64_t productErrorUnits =
 constexpr ErrorBound firstSeriesLeftOut =
     errorBound(13334, 10000000) * powerOfTwoBound(5) / oneMinus(powerOfTwoBound(-15));
 // L: ln 2 to nearest in units of 2^−64 (× |g| ≤ 2^−15: 2^−80), ρ's 2^−108;
-// rounded to units of 2^−79 (½); a's rounding for |x| < 2^−50 (2^−112).
+// rounded to units of 2^−79 (½); a's rounding for |x| < 2^−49 (2^−112).
 constexpr ErrorBound firstLinearError = roundedToNearestError * powerOfTwoBound(1) + powerOfTwoBound(-28) +
                                         roundedToNearestError * powerOfTwoBound(1) + powerOfTwoBound(-32);
 // q̂ in units of 2^−66: ĉ_2's ½; a's 1 and ĉ_3's ½ × 2^−1 (× |g| ≤ 2^−15 in units
@@ -297,12 +298,13 @@ std::optional<Approximation> secondBinaryPowerStep(const ExtendedReal& x) {
 std::optional<Approximation> firstBinaryPowerStep(const ExtendedReal& x) { return firstStep(x); }
 
 std::optional<Approximation> fastBinaryPower(const ExtendedReal& x) {
-    const Approximation first = firstStep(x);
-    if (isClearOfMidpoints(first)) return first;
-    // The rest of the decision on a copy: the approximation itself stays in
-    // registers on the usual way out.
-    if (const Approximation copy = first; roundedIfDecidedInGeneral(copy)) return first;
-    return secondBinaryPowerStep(x);
+    // One object returned on every way out, built where the caller reads it:
+    // no copy that would read in one piece what was written in several.
+    std::optional<Approximation> approximation = firstStep(x);
+    if (!isClearOfMidpoints(*approximation) && !roundedIfDecidedInGeneral(*approximation)) {
+        approximation = secondBinaryPowerStep(x);
+    }
+    return approximation;
 }
 
 }  // namespace vantrelo
