@@ -86,6 +86,19 @@ std::vector<ExtendedReal> structuredArguments() {
     return arguments;
 }
 
+// k ± ½, one bit beside an integer, is no exact case: 2^(k ± ½) is √2 ×
+// 2^k or 2^(k − 1), √2 = 1.6A09E667F3BCC908 B2F… rounded up to B504F333F9DE6484 × 2^−63.
+TEST(BinaryPowerSteps, GiveHalfIntegersAsPowersOfTheSquareRootOf2) {
+    for (const std::int64_t k : {1, 2, 3, 5, 100, 8191, 16382, 16383, -1, -2, -3, -1000, -16381}) {
+        for (const bool below : {false, true}) {
+            const std::int64_t halves = 2 * k + (below ? -1 : 1);
+            const ExtendedReal x = fixedArgument(halves < 0, static_cast<std::uint64_t>(halves < 0 ? -halves : halves), 1);
+            const auto power = static_cast<std::int32_t>(below ? k - 1 : k);
+            EXPECT_TRUE(binaryPower(x).value.isIdenticalTo(real(false, 0xB504F333F9DE6484u, power))) << describe(x);
+        }
+    }
+}
+
 TEST(BinaryPowerSteps, AgreeWithinTheirBounds) {
     for (const ExtendedReal& x : structuredArguments()) {
         const auto first = firstBinaryPowerStep(x);
