@@ -12,7 +12,7 @@
 
 namespace vantrelo {
 
-// Within about 2^−83 of 2^x, from two tables and products of 64 bits.
+// Within 2^−75 of 2^x, from two tables and mostly 64-bit products.
 std::optional<Approximation> firstBinaryPowerStep(const ExtendedReal& x);
 // Within about 2^−101 of 2^x, in 128-bit products.
 std::optional<Approximation> secondBinaryPowerStep(const ExtendedReal& x);
