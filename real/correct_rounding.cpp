@@ -5,40 +5,15 @@
 namespace vantrelo {
 namespace {
 
-// A bound this large is of no use to the decision; the enclosure evaluation is cheaper.
-constexpr std::uint64_t largestUsefulErrorUlps = std::uint64_t{1} << 60;
-
 ExtendedReal rounded(bool negative, const Wide128& significand, std::int64_t exponent, bool sticky) {
     return roundToExtended(negative, exponent, significand.high, significand.low, sticky);
 }
 
 }  // namespace
 
-std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
+std::optional<ExtendedReal> roundedIfDecidedInGeneral(const Approximation& a) {
     assert((a.significand.high >> 63) != 0);
     if (a.errorUlps >= largestUsefulErrorUlps) return std::nullopt;
-    // The usual case, a normal result whose interval holds no midpoint: the
-    // 64 bits below the kept ones stay on one side of ½ ulp. The lower end may
-    // fall into the binade below and the upper end carry into the one above;
-    // both still round alike, as the bound (below 2^60) is far below the
-    // quarter ulp of 2^62 there.
-    if (a.exponent > smallestNormalExtendedExponent && a.exponent < largestExtendedExponent) {
-        // |low − ½ ulp| from low − 2^63 as a signed number, without a branch:
-        // which side of the half the bits lie is data, not control flow.
-        const std::uint64_t low = a.significand.low;
-        const std::uint64_t fromHalf = low ^ significandTopBit;  // low − 2^63, two's complement
-        const std::uint64_t signMask = 0 - (fromHalf >> 63);
-        const std::uint64_t distance = (fromHalf ^ signMask) - signMask;
-        if (distance > a.errorUlps) {
-            std::uint64_t kept = a.significand.high + (low > significandTopBit ? 1 : 0);
-            std::int64_t exponent = a.exponent;
-            if (kept == 0) {  // carried out of the top: 2^64, one binade up
-                kept = significandTopBit;
-                exponent += 1;
-            }
-            return ExtendedReal{a.negative, {kept, static_cast<std::int32_t>(exponent)}};
-        }
-    }
     const Wide128 error{0, a.errorUlps};
     // The lower end falls at most one place below the binade (the bound is
     // far below 2^126), the upper end at most one place above it.

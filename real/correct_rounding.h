@@ -4,6 +4,7 @@
 // evaluation is asked (real/enclosed_elementary.h).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -22,8 +23,42 @@ struct Approximation {
     std::uint64_t errorUlps = 0;
 };
 
+// A bound this large is of no use to the decision; the enclosure evaluation is cheaper.
+inline constexpr std::uint64_t largestUsefulErrorUlps = std::uint64_t{1} << 60;
+
+// roundedIfDecided (below) beyond its usual case: a result beside a power of
+// two, near the ends of the format's range, or with a midpoint within the bound.
+std::optional<ExtendedReal> roundedIfDecidedInGeneral(const Approximation& approximation);
+
+// The usual case of the decision, here where the compiler sees it beside the
+// fast evaluations: a normal result whose interval holds no midpoint, the 64
+// bits below the kept ones staying on one side of ½ ulp. The lower end may
+// fall into the binade below and the upper end carry into the one above; both
+// still round alike, as the bound (below 2^60) is far below the quarter ulp
+// of 2^62 there.
+inline bool isClearOfMidpoints(const Approximation& a) {
+    // |low − ½| from the difference's two's complement, without a branch on
+    // which side of ½ the bits fall: that is data.
+    const std::uint64_t offset = a.significand.low - significandTopBit;
+    const std::uint64_t side = static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) >> 63);
+    return a.errorUlps < largestUsefulErrorUlps && a.exponent > smallestNormalExtendedExponent &&
+           a.exponent < largestExtendedExponent && ((offset ^ side) - side) > a.errorUlps;
+}
+
 // The rounded value when both ends of the interval round alike.
-std::optional<ExtendedReal> roundedIfDecided(const Approximation& approximation);
+inline std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
+    assert((a.significand.high >> 63) != 0);
+    if (isClearOfMidpoints(a)) {
+        std::uint64_t kept = a.significand.high + (a.significand.low > significandTopBit ? 1 : 0);
+        std::int64_t exponent = a.exponent;
+        if (kept == 0) {  // carried out of the top: 2^64, one binade up
+            kept = significandTopBit;
+            exponent += 1;
+        }
+        return ExtendedReal{a.negative, {kept, static_cast<std::int32_t>(exponent)}};
+    }
+    return roundedIfDecidedInGeneral(a);
+}
 
 // An approximation from a fixed-point magnitude, value ≈ ±magnitude × 2^−fractionBits,
 // within errorUnits of its units; normalised so that the bound is in ulps of

@@ -9,7 +9,11 @@ namespace vantrelo {
 ExtendedReal correctlyRounded(const ElementaryEvaluation& evaluation, const ExtendedReal& x) {
     if (const auto exact = evaluation.exactValue(x)) return *exact;
     if (const auto approximation = evaluation.fast(x)) {
-        if (const auto rounded = roundedIfDecided(*approximation)) return *rounded;
+        // Built afresh where it is returned: a copy of the whole would read in
+        // one piece what was written in several, which stalls the processor.
+        if (const auto rounded = roundedIfDecided(*approximation)) {
+            return ExtendedReal{rounded->negative, {rounded->significand(), rounded->exponent()}};
+        }
     }
     return correctlyRoundedByEnclosures(evaluation.enclosed, x);
 }

@@ -28,6 +28,13 @@ struct LogarithmEntry {
 // 2^x: steps of 1/128 for the fraction of x.
 inline constexpr int binaryPowerStepBits = 7;
 inline constexpr int binaryPowerSteps = 1 << binaryPowerStepBits;
+// Its first step (real/binary_power_fast.cpp): steps of 1/2^14 below those of
+// 1/128, 2^(l/2^14) for l from 0 to 127, and the coefficients (ln 2)^n / n!
+// of its series for n = 2, 3, 4, in units of 2^−66, 2^−52 and 2^−38.
+inline constexpr int binaryPowerFineStepBits = 14;
+inline constexpr int binaryPowerFineSteps = 1 << (binaryPowerFineStepBits - binaryPowerStepBits);
+inline constexpr int binaryPowerFirstSeriesFirstDegree = 2;
+inline constexpr int binaryPowerFirstSeriesFractionBits[] = {66, 52, 38};
 
 // Sine and cosine: steps of 1/64 up to 51/64, beyond π/4.
 inline constexpr int sineCosineStepBits = 6;

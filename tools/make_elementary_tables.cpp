@@ -19,6 +19,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -281,6 +282,35 @@ int main() {
     std::printf("inline constexpr Wide128 binaryPowerTable[%d] = {\n", binaryPowerSteps + 1);
     for (int j = -binaryPowerSteps / 2; j <= binaryPowerSteps / 2; ++j) {
         std::printf("    %s,\n", wide128(enclosedBinaryPower(arithmetic, ratio(j, binaryPowerStepBits)), 127).c_str());
+    }
+    std::printf("};\n\n");
+
+    std::printf("// 2^(l/%d) for l from 0 to %d, in units of 2^−127.\n", 1 << binaryPowerFineStepBits,
+                binaryPowerFineSteps - 1);
+    std::printf("inline constexpr Wide128 binaryPowerFineTable[%d] = {\n", binaryPowerFineSteps);
+    for (int l = 0; l < binaryPowerFineSteps; ++l) {
+        std::printf("    %s,\n", wide128(enclosedBinaryPower(arithmetic, ratio(l, binaryPowerFineStepBits)), 127).c_str());
+    }
+    std::printf("};\n");
+    std::printf("// (ln 2)^n / n! for n from %d on, in units of 2^−%d, 2^−%d, 2^−%d.\n",
+                binaryPowerFirstSeriesFirstDegree, binaryPowerFirstSeriesFractionBits[0],
+                binaryPowerFirstSeriesFractionBits[1], binaryPowerFirstSeriesFractionBits[2]);
+    std::printf("inline constexpr std::uint64_t binaryPowerFirstSeries[%zu] = {\n",
+                std::size(binaryPowerFirstSeriesFractionBits));
+    Enclosure power = one;
+    std::uint32_t factorial = 1;
+    for (int n = 1; n < binaryPowerFirstSeriesFirstDegree; ++n) {
+        power = arithmetic.multiply(power, ln2);
+        factorial *= static_cast<std::uint32_t>(n);
+    }
+    for (std::size_t i = 0; i < std::size(binaryPowerFirstSeriesFractionBits); ++i) {
+        const auto n = static_cast<std::uint32_t>(binaryPowerFirstSeriesFirstDegree) + static_cast<std::uint32_t>(i);
+        power = arithmetic.multiply(power, ln2);
+        factorial *= n;
+        const BigNatural coefficient =
+            fixed(arithmetic.dividedBySmall(power, factorial), binaryPowerFirstSeriesFractionBits[i]).magnitude;
+        const std::string word = words(coefficient, 1);
+        std::printf("    %s,\n", word.substr(1, word.size() - 2).c_str());
     }
     std::printf("};\n\n");
 

@@ -173,6 +173,19 @@ def main():
         j = k - 64
         expect("binaryPowerTable[%d]" % j, joined(integers(line)), scaled(mpmath.power(2, mpf(j) / 128), 127))
 
+    entries = table("binaryPowerFineTable")
+    expect("binaryPowerFineTable size", len(entries), 128)
+    for l, line in enumerate(entries):
+        expect("binaryPowerFineTable[%d]" % l, joined(integers(line)), scaled(mpmath.power(2, mpf(l) / 2 ** 14), 127))
+    # The first step's series of 2^x: (ln 2)^n / n! at the fractions of the layout.
+    series = table("binaryPowerFirstSeries")
+    bits = [int(b) for b in re.search(r"binaryPowerFirstSeriesFractionBits\[\] = \{([^}]*)\}", layout).group(1).split(",")]
+    first = int(re.search(r"binaryPowerFirstSeriesFirstDegree = (\d+);", layout).group(1))
+    expect("binaryPowerFirstSeries size", len(series), len(bits))
+    for i, (line, b) in enumerate(zip(series, bits)):
+        n = first + i
+        expect("binaryPowerFirstSeries[%d]" % i, joined(integers(line)), scaled(mpmath.ln2 ** n / mpmath.factorial(n), b))
+
     entries = table("sineCosineTable")
     expect("sineCosineTable size", len(entries), 52)
     for j, line in enumerate(entries):

@@ -9,6 +9,9 @@
 //     within ERROR units of S), DECIDED the value it decides, ENCLOSED the
 //     enclosure evaluation's result (only when asked, as it is slow); "-" for each
 //     part that does not apply.
+//   exp2-first X, exp2-second X   the approximation of one step of the fast
+//                          evaluation of 2^x alone (real/binary_power_fast.h),
+//                          as FAST above, or "-" for an exact case
 //   FUNCTION X enclose P   the enclosure evaluation's enclosure at precision P:
 //       ±CENTRE:RADIUS:EXPONENT  (hexadecimal integers), the value within
 //       RADIUS × 2^EXPONENT of ±CENTRE × 2^EXPONENT
@@ -20,6 +23,7 @@
 #include <iostream>
 #include <string>
 
+#include "real/binary_power_fast.h"
 #include "real/elementary_evaluations.h"
 #include "real/extended_real.h"
 
@@ -107,6 +111,12 @@ int main() {
             result = textOf(a * b);
         } else if (std::strcmp(op, "div") == 0) {
             result = textOf(a / b);
+        } else if (std::strcmp(op, "exp2-first") == 0 || std::strcmp(op, "exp2-second") == 0) {
+            const bool first = std::strcmp(op, "exp2-first") == 0;
+            const auto step = vantrelo::exactBinaryPower(a) ? std::nullopt
+                              : first                       ? vantrelo::firstBinaryPowerStep(a)
+                                                            : vantrelo::secondBinaryPowerStep(a);
+            result = step ? approximationText(*step) : std::string("-");
         } else if (const auto* evaluation = evaluationNamed(op); evaluation != nullptr && fields == 3 &&
                                                                   std::strcmp(second, "enclose") == 0) {
             int precision = 0;
