@@ -12,29 +12,10 @@ ExtendedReal rounded(bool negative, const Wide128& significand, std::int64_t exp
     return roundToExtended(negative, exponent, significand.high, significand.low, sticky);
 }
 
-}  // namespace
-
-std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
-    assert((a.significand.high >> 63) != 0);
-    if (a.errorUlps >= largestUsefulErrorUlps) return std::nullopt;
-    // The usual case, a normal result whose interval holds no midpoint: the
-    // 64 bits below the kept ones stay on one side of ½ ulp. The lower end may
-    // fall into the binade below and the upper end carry into the one above;
-    // both still round alike, as the bound (below 2^60) is far below the
-    // quarter ulp of 2^62 there.
-    if (a.exponent > smallestNormalExtendedExponent && a.exponent < largestExtendedExponent) {
-        const std::uint64_t low = a.significand.low;
-        const std::uint64_t half = significandTopBit;
-        if (low >= half ? low - half > a.errorUlps : half - low > a.errorUlps) {
-            std::uint64_t kept = a.significand.high + (low > half ? 1 : 0);
-            std::int64_t exponent = a.exponent;
-            if (kept == 0) {  // carried out of the top: 2^64, one binade up
-                kept = significandTopBit;
-                exponent += 1;
-            }
-            return ExtendedReal{a.negative, {kept, static_cast<std::int32_t>(exponent)}};
-        }
-    }
+// The cases beside the usual one: a result at the ends of the range or an
+// interval near a midpoint, each end rounded on its own. Kept out of line so
+// that the usual case stays small.
+[[gnu::noinline]] std::optional<ExtendedReal> roundedAtBothEnds(const Approximation& a) {
     const Wide128 error{0, a.errorUlps};
     // The lower end falls at most one place below the binade (the bound is
     // far below 2^126), the upper end at most one place above it.
@@ -58,6 +39,35 @@ std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
     const ExtendedReal highRounded = rounded(a.negative, high, highExponent, highSticky);
     if (!lowRounded.isIdenticalTo(highRounded)) return std::nullopt;
     return lowRounded;
+}
+
+}  // namespace
+
+std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
+    assert((a.significand.high >> 63) != 0);
+    if (a.errorUlps >= largestUsefulErrorUlps) return std::nullopt;
+    // The usual case, a normal result whose interval holds no midpoint: the
+    // 64 bits below the kept ones stay on one side of ½ ulp. The lower end may
+    // fall into the binade below and the upper end carry into the one above;
+    // both still round alike, as the bound (below 2^60) is far below the
+    // quarter ulp of 2^62 there. low − ½ ulp is low with its top bit flipped,
+    // as a signed number; without branches, as its sign is anyone's guess.
+    if (a.exponent > smallestNormalExtendedExponent && a.exponent < largestExtendedExponent) {
+        const std::uint64_t low = a.significand.low;
+        const auto fromHalf = static_cast<std::int64_t>(low ^ significandTopBit);
+        const std::uint64_t distance =
+            fromHalf < 0 ? 0 - static_cast<std::uint64_t>(fromHalf) : static_cast<std::uint64_t>(fromHalf);
+        if (distance > a.errorUlps) {
+            std::uint64_t kept = a.significand.high + (fromHalf > 0 ? 1 : 0);
+            std::int64_t exponent = a.exponent;
+            if (kept == 0) {  // carried out of the top: 2^64, one binade up
+                kept = significandTopBit;
+                exponent += 1;
+            }
+            return ExtendedReal{a.negative, {kept, static_cast<std::int32_t>(exponent)}};
+        }
+    }
+    return roundedAtBothEnds(a);
 }
 
 std::optional<Approximation> approximationOfFixed(bool negative, const Wide128& magnitude, int fractionBits,
