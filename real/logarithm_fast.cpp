@@ -103,9 +103,21 @@ namespace {
 
 // The first step.
 
-// S(t) to (−t)^4/6, the coefficients 1/(k + 2) in units of 2^−64.
+// S(t) to (−t)^4/6, the coefficients 1/(k + 2) in units of 2^−64 (½ unit);
+// for log2 the series log2 e × S(t), the coefficients log2 e/(k + 2) from
+// log2 e in units of 2^−127 (½), divided and rounded down, then rounded to
+// nearest in units of 2^−64 (½ + 2^−62).
 constexpr int curvatureDegree = 4;
 constexpr std::uint64_t curvatureCoefficient(int k) { return reciprocalUnits64(static_cast<std::uint64_t>(k) + 2); }
+constexpr std::uint64_t binaryCurvatureCoefficient(int k) {
+    const auto d = static_cast<std::uint64_t>(k) + 2;
+    // ⌊log2 e / d⌋ in units of 2^−127, in 32-bit steps (d < 2^32).
+    const std::uint64_t high = log2eUnits127.high / d;
+    const std::uint64_t middle = ((log2eUnits127.high % d) << 32) | (log2eUnits127.low >> 32);
+    const std::uint64_t low = ((middle % d) << 32) | (log2eUnits127.low & 0xFFFFFFFFu);
+    const Wide128 quotient{high, ((middle / d) << 32) | (low / d)};
+    return shiftedRight(quotient + Wide128{0, std::uint64_t{1} << 62}, 63).low;
+}
 
 // Error bounds derived above, term by term, in units of the fixed point they are stated in.
 constexpr ErrorBound largestT2 = errorBound(logarithmFineReducedBoundThousandths, 1000) * powerOfTwoBound(-14);  // τ
@@ -117,47 +129,54 @@ static_assert(logarithmFineReducedBoundThousandths * logarithmFineReducedBoundTh
 static_assert(14 * (curvatureDegree + 1) - 64 == 6);
 constexpr ErrorBound curvatureLeftOut =
     errorBound(105, 100) * powerOfTwoBound(-6) / errorBound(curvatureDegree + 3) / oneMinus(largestT2);
-// Ŝ, units of 2^−64: v, then E's and O's inner sums, then E and O.
+constexpr ErrorBound log2eBelow = errorBound(1443, 1000);  // log2 e < 1.443
+constexpr ErrorBound binaryCoefficientError = roundedToNearestError + powerOfTwoBound(-30);  // ½ + 2^−62 < ½ + 2^−30
+// Ŝ (scale 1) or log2 e × Ŝ (scale log2 e), units of 2^−64: v, then E's and
+// O's inner sums, then E and O, each coefficient within coefficientError.
 constexpr ErrorBound largestV = largestT2 * largestT2;  // v/2^64 ≤ τ²
 constexpr ErrorBound squareOfWError = errorBound(2) * largestT2 + roundedDownError;
-constexpr ErrorBound evenInnerBelow = errorBound(1, 4) + powerOfTwoBound(-30);  // 1/4 + v/6 (1/6 + 2^−30 for v/5)
-constexpr ErrorBound oddInnerBelow = errorBound(1, 3) + powerOfTwoBound(-30);   // 1/3 + v/5
-constexpr ErrorBound evenInnerError =  // 1/4 + ⌊v (1/6) / 2^64⌋
-    squareOfWError * errorBound(1, 6) + largestV * roundedToNearestError + roundedDownError + roundedToNearestError;
-constexpr ErrorBound oddInnerError =  // 1/3 + ⌊v (1/5) / 2^64⌋
-    squareOfWError * errorBound(1, 5) + largestV * roundedToNearestError + roundedDownError + roundedToNearestError;
-constexpr ErrorBound evenError =  // 1/2 + ⌊v × inner / 2^64⌋
-    squareOfWError * evenInnerBelow + largestV * evenInnerError + roundedDownError + roundedToNearestError;
-constexpr ErrorBound oddError =  // ⌊w₆₄ × inner / 2^64⌋
-    roundedDownError * oddInnerBelow + largestT2 * oddInnerError + roundedDownError;
-constexpr ErrorBound curvatureError = evenError + oddError + curvatureLeftOut;
+constexpr ErrorBound curvatureError(ErrorBound scale, ErrorBound coefficientError) {
+    const ErrorBound evenInnerBelow = scale * (errorBound(1, 4) + powerOfTwoBound(-30));  // 1/4 + v/6
+    const ErrorBound oddInnerBelow = scale * (errorBound(1, 3) + powerOfTwoBound(-30));   // 1/3 + v/5
+    const ErrorBound evenInnerError =  // 1/4 + ⌊v (1/6) / 2^64⌋
+        squareOfWError * scale * errorBound(1, 6) + largestV * coefficientError + roundedDownError + coefficientError;
+    const ErrorBound oddInnerError =  // 1/3 + ⌊v (1/5) / 2^64⌋
+        squareOfWError * scale * errorBound(1, 5) + largestV * coefficientError + roundedDownError + coefficientError;
+    const ErrorBound evenError =  // 1/2 + ⌊v × inner / 2^64⌋
+        squareOfWError * evenInnerBelow + largestV * evenInnerError + roundedDownError + coefficientError;
+    const ErrorBound oddError =  // ⌊w₆₄ × inner / 2^64⌋
+        roundedDownError * oddInnerBelow + largestT2 * oddInnerError + roundedDownError;
+    return evenError + oddError + scale * curvatureLeftOut;
+}
 constexpr ErrorBound curvatureBelow = errorBound(51, 100);  // S < 0.5001, Ŝ < 0.51
 // q = ⌊w₇₇² / 2^64⌋, units of 2^−90: w₇₇'s bits dropped 2^14 τ, the product 1.
 constexpr ErrorBound squareError = powerOfTwoBound(14) * largestT2 + roundedDownError;
 constexpr ErrorBound squareOverTwoTo64 = largestT2 * largestT2 * powerOfTwoBound(26);  // q/2^64 ≤ τ² × 2^26
-// c = ⌊q Ŝ / 2^64⌋, units of 2^−90.
-constexpr ErrorBound curvatureProductError = squareError * curvatureBelow + squareOverTwoTo64 * curvatureError + roundedDownError;
+// c = ⌊q Ŝ / 2^64⌋ and c₂ = ⌊q log2 e Ŝ / 2^64⌋, units of 2^−90.
+constexpr ErrorBound curvatureProductError =
+    squareError * curvatureBelow + squareOverTwoTo64 * curvatureError(errorBound(1), roundedToNearestError) + roundedDownError;
+constexpr ErrorBound binaryCurvatureProductError = squareError * curvatureBelow * log2eBelow +
+                                                   squareOverTwoTo64 * curvatureError(log2eBelow, binaryCoefficientError) +
+                                                   roundedDownError;
 // F in units of 2^−112: c's error × 2^(112 − 90), the two table values' ½ unit of 2^−128 each.
 constexpr ErrorBound firstFractionError =
     curvatureProductError * powerOfTwoBound(22) + roundedToNearestError * powerOfTwoBound(-16) * errorBound(2);
 constexpr std::uint64_t firstFractionErrorUnits128 = wholeUnitsAtLeast(firstFractionError) << 16;
-// e × ln 2 + ⌊F / 2^16⌋ in units of 2^−112: |e| ≤ 16445, ln 2 within 1.01 units.
+// e × ln 2 + ⌊L / 2^16⌋ − c 2^22 in units of 2^−112: |e| ≤ 16445, ln 2 within 1.01 units.
 constexpr std::int64_t largestWholePart = 63 - std::int64_t{smallestNormalExtendedExponent};
 static_assert(largestWholePart == 16445 && largestWholePart >= largestExtendedExponent + 1);
 constexpr ErrorBound firstWholeError = firstFractionError + roundedDownError + errorBound(largestWholePart * 101, 100);
 constexpr std::uint64_t firstWholeErrorUnits112 = wholeUnitsAtLeast(firstWholeError);
-// F₂ in units of 2^−112: log2 e × c's error × 2^22; in units of 2^−127 the
-// table's ½ unit of 2^−128 and its last bit dropped, the linear product
-// (½ × 0.7214 + ½ × 2^−6 + 1), c × log2 e (c × ½ unit, below ½, and one
-// rounding down).
-constexpr ErrorBound log2eBelow = errorBound(1443, 1000);  // log2 e < 1.443
+// F₂ in units of 2^−112: c₂'s error × 2^22; in units of 2^−127 the table's
+// ½ unit of 2^−128 and its last bit dropped, the linear product (½ × 0.7214
+// + ½ × 2^−6 + 1).
 constexpr ErrorBound firstBinaryFractionError =
-    curvatureProductError * powerOfTwoBound(22) * log2eBelow +
+    binaryCurvatureProductError * powerOfTwoBound(22) +
     ((roundedToNearestError + roundedDownError) * errorBound(1, 2) + roundedToNearestError * errorBound(7214, 10000) +
-     roundedToNearestError * powerOfTwoBound(-6) + roundedDownError + roundedToNearestError + roundedDownError) *
+     roundedToNearestError * powerOfTwoBound(-6) + roundedDownError) *
         powerOfTwoBound(-15);
 constexpr std::uint64_t firstBinaryFractionErrorUnits127 = wholeUnitsAtLeast(firstBinaryFractionError) << 15;
-// e + ⌊F₂ / 2^15⌋ in units of 2^−112.
+// e + ⌊L₂ / 2^15⌋ − c₂ 2^22 in units of 2^−112: one more rounding down.
 constexpr std::uint64_t firstBinaryWholeErrorUnits112 = wholeUnitsAtLeast(firstBinaryFractionError + roundedDownError);
 
 // ln 2 in units of 2^−112: the top 112 of the table's 192 bits.
@@ -226,7 +245,8 @@ struct FirstStep {
     const LogarithmEntry* entry;
     const LogarithmFineEntry* fine;
     Wide128 reduced;        // t₂, units of 2^−128, two's complement
-    std::uint64_t curvature;  // t₂² Ŝ, units of 2^−90
+    std::uint64_t curvature;        // c = t₂² Ŝ, units of 2^−90
+    std::uint64_t binaryCurvature;  // c₂ = t₂² log2 e Ŝ, units of 2^−90
 };
 
 // Empty for |x − 1| < 2^−14.
@@ -245,53 +265,75 @@ struct FirstStep {
     const Wide128 w = magnitudeOf(t2);
     assert(1000 * w.high <= logarithmFineReducedBoundThousandths << 26);  // |t₂| ≤ τ, as the bounds assume
 
-    // Ŝ = E − O where t₂ > 0, E + O where t₂ < 0.
+    // Ŝ = E − O where t₂ > 0, E + O where t₂ < 0, and log2 e × Ŝ alike (the
+    // one a caller does not use is not computed, these functions being inlined).
     static_assert(curvatureDegree == 4);
     const std::uint64_t w64 = (w.high << 24) | (w.low >> 40);  // units of 2^−64
     const std::uint64_t v = multiplyWide(w64, w64).high;
-    const std::uint64_t even =
-        curvatureCoefficient(0) + multiplyWide(v, curvatureCoefficient(2) + multiplyWide(v, curvatureCoefficient(4)).high).high;
-    const std::uint64_t odd = multiplyWide(w64, curvatureCoefficient(1) + multiplyWide(v, curvatureCoefficient(3)).high).high;
-    const std::uint64_t s = negative ? even + odd : even - odd;
+    const auto series = [&](auto coefficient) {
+        const std::uint64_t even =
+            coefficient(0) + multiplyWide(v, coefficient(2) + multiplyWide(v, coefficient(4)).high).high;
+        const std::uint64_t odd = multiplyWide(w64, coefficient(1) + multiplyWide(v, coefficient(3)).high).high;
+        return negative ? even + odd : even - odd;
+    };
     const std::uint64_t w77 = (w.high << 37) | (w.low >> 27);  // units of 2^−77
     const std::uint64_t square = multiplyWide(w77, w77).high;  // t₂², units of 2^−90
-    return FirstStep{reduction.e, reduction.entry, &fine, shiftedLeft(t2, 24), multiplyWide(square, s).high};
+    return FirstStep{reduction.e,
+                     reduction.entry,
+                     &fine,
+                     shiftedLeft(t2, 24),
+                     multiplyWide(square, series(curvatureCoefficient)).high,
+                     multiplyWide(square, series(binaryCurvatureCoefficient)).high};
 }
 
-// F = −ln(R/2^16) − ln(R₂/2^24) + t₂ − t₂² Ŝ, units of 2^−128, two's complement.
-[[gnu::always_inline]] inline Wide128 firstNaturalFraction(const FirstStep& step) {
+// The first step's results: F = L − c (ln) and F₂ = L₂ − c log2 e (log2),
+// their terms known before the series (L, L₂) summed apart from those that
+// come after it, so that only one sum and the normalisation follow the series.
+// Where e ≠ 0 the result has e's sign (|e ln 2| ≥ 0.69 > |F|, |e| ≥ 1 > |F₂|),
+// and its magnitude is |e ln 2 + L| ∓ c, or |e + L₂| ∓ c log2 e.
+
+// The magnitude of early − late where e's sign is the result's: |early| − late
+// for e > 0, |early| + late for e < 0.
+[[gnu::always_inline]] inline Wide128 magnitudeWithSignOf(std::int64_t e, const Wide128& early, const Wide128& late) {
+    const Wide128 magnitude = negatedIf(early, e < 0);
+    return e > 0 ? wrappingDifference(magnitude, late) : wrappingSum(magnitude, late);
+}
+
+// ln x: L = −ln(R/2^16) − ln(R₂/2^24) + t₂ in units of 2^−128, c in units of 2^−90.
+[[gnu::always_inline]] inline std::optional<Approximation> firstStepNatural(const FirstStep& step) {
     const SignedWide128& first = step.entry->naturalLogarithm;
-    const Wide128 tables = wrappingSum(negatedIf(first.magnitude, first.negative), step.fine->naturalLogarithm);
-    return wrappingSum(tables, wrappingDifference(step.reduced, Wide128{step.curvature >> 26, step.curvature << 38}));
+    const Wide128 early = wrappingSum(wrappingSum(negatedIf(first.magnitude, first.negative), step.fine->naturalLogarithm),
+                                      step.reduced);
+    if (step.e == 0) {
+        const Wide128 fraction = wrappingDifference(early, Wide128{step.curvature >> 26, step.curvature << 38});
+        return approximationOf(isNegative(fraction), magnitudeOf(fraction), 128, firstFractionErrorUnits128);
+    }
+    // e × ln 2 + ⌊L / 2^16⌋ in units of 2^−112, modulo 2^128 (e sign-extended to 128 bits); c × 2^22 exactly.
+    const auto eBits = static_cast<std::uint64_t>(step.e);
+    const Wide128 low = multiplyWide(eBits, ln2Units112.low);
+    const Wide128 whole{low.high + eBits * ln2Units112.high - (step.e < 0 ? ln2Units112.low : 0), low.low};
+    const Wide128 magnitude = magnitudeWithSignOf(step.e, wrappingSum(whole, shiftedRightArithmetic(early, 16)),
+                                                  Wide128{step.curvature >> 42, step.curvature << 22});
+    return approximationOf(step.e < 0, magnitude, 112, firstWholeErrorUnits112);
 }
 
-// F₂ = −log2(R/2^16) + log2 e × (−ln(R₂/2^24) + t₂) − log2 e × t₂² Ŝ, units
-// of 2^−127 (|F₂| < 0.51), two's complement: the first two terms known before
-// the series, the last a product of 64 × 128 bits.
-[[gnu::always_inline]] inline Wide128 firstBinaryFraction(const FirstStep& step) {
+// log2 x: L₂ = −log2(R/2^16) + log2 e × (−ln(R₂/2^24) + t₂) in units of
+// 2^−127 (|F₂| < 0.51), the product of 128 bits; c₂ in units of 2^−90.
+[[gnu::always_inline]] inline std::optional<Approximation> firstStepBinary(const FirstStep& step) {
     const Wide128 linear = wrappingSum(step.fine->naturalLogarithm, step.reduced);  // |·| < 2^−6.9
     const Wide128 linearTimesLog2e = multiplyHigh(magnitudeOf(linear), log2eUnits127);
-    const Wide128 curvatureTimesLog2e = shiftedRight(multiplyWideTop(step.curvature, log2eUnits127), 26);
     const SignedWide128& first = step.entry->binaryLogarithm;
-    return wrappingDifference(wrappingSum(negatedIf(shiftedRight(first.magnitude, 1), first.negative),
-                                          negatedIf(linearTimesLog2e, isNegative(linear))),
-                              curvatureTimesLog2e);
-}
-
-[[gnu::always_inline]] inline std::optional<Approximation> firstStepNatural(std::int64_t e, const Wide128& fraction) {
-    if (e == 0) return approximationOf(isNegative(fraction), magnitudeOf(fraction), 128, firstFractionErrorUnits128);
-    // e × ln 2 in units of 2^−112, modulo 2^128 (e sign-extended to 128 bits).
-    const auto eBits = static_cast<std::uint64_t>(e);
-    const Wide128 low = multiplyWide(eBits, ln2Units112.low);
-    const Wide128 whole{low.high + eBits * ln2Units112.high - (e < 0 ? ln2Units112.low : 0), low.low};
-    const Wide128 sum = wrappingSum(whole, shiftedRightArithmetic(fraction, 16));
-    return approximationOf(isNegative(sum), magnitudeOf(sum), 112, firstWholeErrorUnits112);
-}
-
-[[gnu::always_inline]] inline std::optional<Approximation> firstStepBinary(std::int64_t e, const Wide128& fraction) {
-    if (e == 0) return approximationOf(isNegative(fraction), magnitudeOf(fraction), 127, firstBinaryFractionErrorUnits127);
-    const Wide128 sum = wrappingSum(Wide128{static_cast<std::uint64_t>(e) << 48, 0}, shiftedRightArithmetic(fraction, 15));
-    return approximationOf(isNegative(sum), magnitudeOf(sum), 112, firstBinaryWholeErrorUnits112);
+    const Wide128 early =
+        wrappingSum(negatedIf(shiftedRight(first.magnitude, 1), first.negative), negatedIf(linearTimesLog2e, isNegative(linear)));
+    if (step.e == 0) {
+        const Wide128 fraction = wrappingDifference(early, Wide128{step.binaryCurvature >> 27, step.binaryCurvature << 37});
+        return approximationOf(isNegative(fraction), magnitudeOf(fraction), 127, firstBinaryFractionErrorUnits127);
+    }
+    // e + ⌊L₂ / 2^15⌋ in units of 2^−112; c₂ × 2^22 exactly.
+    const Wide128 magnitude = magnitudeWithSignOf(
+        step.e, wrappingSum(Wide128{static_cast<std::uint64_t>(step.e) << 48, 0}, shiftedRightArithmetic(early, 15)),
+        Wide128{step.binaryCurvature >> 42, step.binaryCurvature << 22});
+    return approximationOf(step.e < 0, magnitude, 112, firstBinaryWholeErrorUnits112);
 }
 
 // Whether real/correct_rounding.h decides the approximation in its usual
@@ -425,7 +467,7 @@ LogarithmSteps firstLogarithmStep(const ExtendedReal& x) {
     const FirstReduction reduction = firstReduction(x);
     const auto step = firstStep(reduction);
     if (!step) return {};
-    return {firstStepNatural(step->e, firstNaturalFraction(*step)), firstStepBinary(step->e, firstBinaryFraction(*step))};
+    return {firstStepNatural(*step), firstStepBinary(*step)};
 }
 
 LogarithmSteps secondLogarithmStep(const ExtendedReal& x) {
@@ -438,7 +480,7 @@ std::optional<Approximation> fastNaturalLogarithm(const ExtendedReal& x) {
     const FirstReduction reduction = firstReduction(x);
     std::optional<Approximation> approximation;
     if (const auto step = firstStep(reduction)) {
-        approximation = firstStepNatural(step->e, firstNaturalFraction(*step));
+        approximation = firstStepNatural(*step);
         if (decidesAtOnce(approximation)) return approximation;
     }
     approximation = logarithmOfReduced(reducedLogarithm(reduction), false);
@@ -449,7 +491,7 @@ std::optional<Approximation> fastBinaryLogarithm(const ExtendedReal& x) {
     const FirstReduction reduction = firstReduction(x);
     std::optional<Approximation> approximation;
     if (const auto step = firstStep(reduction)) {
-        approximation = firstStepBinary(step->e, firstBinaryFraction(*step));
+        approximation = firstStepBinary(*step);
         if (decidesAtOnce(approximation)) return approximation;
     }
     approximation = logarithmOfReduced(reducedLogarithm(reduction), true);
@@ -461,7 +503,7 @@ FastLogarithms fastLogarithms(const ExtendedReal& x) {
     FastLogarithms both;
     bool naturalDecided = false, binaryDecided = false;
     if (const auto step = firstStep(reduction)) {
-        both = {firstStepNatural(step->e, firstNaturalFraction(*step)), firstStepBinary(step->e, firstBinaryFraction(*step))};
+        both = {firstStepNatural(*step), firstStepBinary(*step)};
         naturalDecided = decidesAtOnce(both.natural);
         binaryDecided = decidesAtOnce(both.binary);
         if (naturalDecided && binaryDecided) return both;
