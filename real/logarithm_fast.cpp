@@ -23,41 +23,49 @@
 //     F = −ln(R/2^16) − ln(R₂/2^24) + ln(1 + t₂),  ln(1 + t₂) = t₂ − t₂² S(t₂),
 // with S(t) = Σ_{k≥0} (−t)^k/(k + 2) taken to k = 4: the terms left out are
 // below τ^5/7 × 1/(1 − τ) < 1.05 × 2^−6/7 units of 2^−64. t₂ enters exactly;
-// t₂² S(t₂) in 64-bit products:
+// c = t₂² S(t₂) in 64-bit products:
 //   Ŝ from its even and odd parts, S = E − σ O for the sign σ of t₂, on
 //     w₆₄ = ⌊|t₂| × 2^64⌋ in units of 2^−64 (w's bits dropped: 1 unit) and
 //     v = ⌊w₆₄² / 2^64⌋ (v within 2τ + 1 units, v ≤ τ²):
 //       E = 1/2 + v (1/4 + v/6),  O = w (1/3 + v/5),
 //     each coefficient to nearest (½ unit), each product rounded down (1),
 //     a product's error that of its factors times the other's size (v's
-//     within 1/6 or 1/4 + 2^−30, 1/5 or 1/3 + 2^−30); Ŝ < 0.51;
+//     within 1/6 or 1/4 + 2^−30, 1/5 or 1/3 + 2^−30): 3.09 units; Ŝ < 0.51;
 //   q = ⌊w₇₇² / 2^64⌋ in units of 2^−90, w₇₇ = ⌊|t₂| × 2^77⌋ < 2^63.02: the
 //     bits of w₇₇ dropped (below 1 unit of 2^−77) move t₂² by less than
-//     2τ × 2^−77 = 2^14 τ units, and the product 1 more;
+//     2τ × 2^−77 = 2^14 τ units, and the product 1 more: 2.01 units;
 //   c = ⌊q Ŝ / 2^64⌋ in units of 2^−90: q's error × 0.51 + (q/2^64 ≤
-//     τ² × 2^26) × Ŝ's error + 1.
-// So F is within ½ + ½ units of 2^−128 and c's error × 2^38 of them, about
-// 2^−88.6 in all; |F| < 0.36.
-//   ln x: F alone where e = 0, in units of 2^−128; else e × ln 2 + F in units
-//     of 2^−112 (|ln x| < 2^14), F rounded down to them (1 unit) and ln 2
-//     the top 112 bits of the 192 of the table (within 1.01 units), e × ln 2
-//     within |e| × 1.01 units, |e| ≤ 16445.
-//   log2 x: F₂ = −log2(R/2^16) + log2 e × (−ln(R₂/2^24) + t₂) − log2 e ×
-//     t₂² S(t₂) in units of 2^−127 (|F₂| < 0.51), the table's value (½ unit
-//     of 2^−128) with its last bit dropped, the first product (of 128 bits,
-//     log2 e to nearest in units of 2^−127) within ½ × 0.7214 + ½ × 2^−6 + 1
-//     units, known before the series, and c × log2 e (64 × 128 bits) within
-//     log2 e × c's error + ½ + 1; where e ≠ 0, e + F₂ in units of 2^−112,
-//     F₂ rounded down to them (1 unit).
-// |F| ≥ 2^−8.1 where e = 0 and R ≠ 2^16; where e = 0 and R = 2^16, |x − 1| ≥
-// 2^−14 and |F| ≥ 2^−14.01 unless j is 0 or −1, which the first step leaves
-// to the second (|x − 1| < 2^−14, where the first step's absolute bound
-// would be of little use); where e ≠ 0, |ln x| ≥ 0.34 and |log2 x| ≥ 0.5.
-// The first step is thus within 2^−80.4 of its result but for the arguments
-// within 2^−7 of 1 (2^−74.6 there), and leaves about one argument in 2^17 to
-// the second. Whether it decides is tested as real/correct_rounding.h
-// decides its usual case (no midpoint within the bound); only where it does,
-// its approximation is the fast evaluation's, else the second step's is.
+//     τ² × 2^26) × Ŝ's error + 1, below 2.85 units, 2^−88.5.
+// For log2 the same series with log2 e in its coefficients, log2 e/(k + 2)
+// within ½ + 2^−62 units (from log2 e in units of 2^−127, the quotient
+// rounded down, then to nearest): c₂ = t₂² log2 e S(t₂) below 3.37 units.
+//   ln x = e × ln 2 + F, F = L − c, L = −ln(R/2^16) − ln(R₂/2^24) + t₂ in
+//     units of 2^−128 (the two table values' ½ unit each), |F| < 0.36:
+//     F within 2.85 units of 2^−90 + 1 unit of 2^−128, 2^−88.5. Where e = 0,
+//     F in units of 2^−128; else in units of 2^−112 (|ln x| < 2^14),
+//     e × ln 2 + ⌊L / 2^16⌋ (1 unit) − c × 2^22, ln 2 the top 112 bits of the
+//     192 of the table (within 1.01 units), so e × ln 2 within |e| × 1.01
+//     units, |e| ≤ 16445.
+//   log2 x = e + F₂, F₂ = L₂ − c₂, L₂ = −log2(R/2^16) + log2 e × (−ln(R₂/2^24)
+//     + t₂) in units of 2^−127 (|F₂| < 0.51): the table's value (½ unit of
+//     2^−128) with its last bit dropped, the product of 128 bits (log2 e to
+//     nearest in units of 2^−127) within ½ × 0.7214 + ½ × 2^−6 + 1 units;
+//     F₂ within 3.37 units of 2^−90 + 2.2 units of 2^−127, 2^−88.2. Where
+//     e = 0, F₂ in units of 2^−127; else e + ⌊L₂ / 2^15⌋ (1 unit) − c₂ × 2^22
+//     in units of 2^−112.
+// L and L₂ are known before the series, so only one sum and the normalisation
+// follow it; where e ≠ 0 the result has e's sign (|e ln 2| ≥ 0.69 > |F|, |e| ≥
+// 1 > |F₂|), its magnitude |e ln 2 + L| ∓ c or |e + L₂| ∓ c₂.
+// |F| ≥ 2^−8.1 where e = 0 and R ≠ 2^16; where e = 0 and R = 2^16, |F| ≥
+// 2^−13.01 unless j is 0 or −1 (−2^−13 ≤ t₁ < 2^−13), which the first step
+// leaves to the second (where its absolute bound would be of little use);
+// where e ≠ 0, |ln x| ≥ 0.34 and |log2 x| ≥ 0.5. The first step is thus within
+// 2^−80.4 of its result but for the arguments within 2^−7 of 1 (2^−75.5
+// there), and leaves to the second all those within 2^−13 of 1 and about one
+// in 2^18 of the others from 2^−64 to 2^64 (fewer across the range).
+// Whether it decides is tested as real/correct_rounding.h decides its usual
+// case (no midpoint within the bound); only where it does, its approximation
+// is the fast evaluation's, else the second step's is.
 //
 // The second step. ln(1 + t) = t × Q(t), Q(t) = Σ_{k≥0} (−t)^k/(k + 1), taken to
 // k = 14: the terms left out sum to less than |t|^15/16 × 1/(1 − |t|) <
@@ -249,7 +257,7 @@ struct FirstStep {
     std::uint64_t binaryCurvature;  // c₂ = t₂² log2 e Ŝ, units of 2^−90
 };
 
-// Empty for |x − 1| < 2^−14.
+// Empty for −2^−13 ≤ t₁ < 2^−13 where e = 0 and R = 2^16, beside 1.
 [[gnu::always_inline]] inline std::optional<FirstStep> firstStep(const FirstReduction& reduction) {
     // t₁ = product − 2^80: its top word t₁ × 2^−64 in units of 2^−16.
     const std::int64_t t1High = static_cast<std::int64_t>(reduction.product.high) - (std::int64_t{1} << 16);
@@ -285,12 +293,6 @@ struct FirstStep {
                      multiplyWide(square, series(curvatureCoefficient)).high,
                      multiplyWide(square, series(binaryCurvatureCoefficient)).high};
 }
-
-// The first step's results: F = L − c (ln) and F₂ = L₂ − c log2 e (log2),
-// their terms known before the series (L, L₂) summed apart from those that
-// come after it, so that only one sum and the normalisation follow the series.
-// Where e ≠ 0 the result has e's sign (|e ln 2| ≥ 0.69 > |F|, |e| ≥ 1 > |F₂|),
-// and its magnitude is |e ln 2 + L| ∓ c, or |e + L₂| ∓ c log2 e.
 
 // The magnitude of early − late where e's sign is the result's: |early| − late
 // for e > 0, |early| + late for e < 0.

@@ -16,7 +16,7 @@ struct LogarithmSteps {
     std::optional<Approximation> binary;
 };
 
-// Mostly in 64-bit products, within about 2^−80; empty for |x − 1| < 2^−14.
+// Mostly in 64-bit products, within about 2^−80; empty within 2^−13 of 1.
 LogarithmSteps firstLogarithmStep(const ExtendedReal& x);
 // In 128 bits, within about 2^−103.
 LogarithmSteps secondLogarithmStep(const ExtendedReal& x);
