@@ -465,14 +465,15 @@ std::optional<ExtendedReal> exactBinaryLogarithm(const ExtendedReal& x) {
     return std::nullopt;
 }
 
-LogarithmSteps firstLogarithmStep(const ExtendedReal& x) {
+// For the tests alone: kept apart from the code that runs, small rather than fast.
+[[gnu::cold]] LogarithmSteps firstLogarithmStep(const ExtendedReal& x) {
     const FirstReduction reduction = firstReduction(x);
     const auto step = firstStep(reduction);
     if (!step) return {};
     return {firstStepNatural(*step), firstStepBinary(*step)};
 }
 
-LogarithmSteps secondLogarithmStep(const ExtendedReal& x) {
+[[gnu::cold]] LogarithmSteps secondLogarithmStep(const ExtendedReal& x) {
     const ReducedLogarithm reduced = reducedLogarithm(firstReduction(x));
     return {logarithmOfReduced(reduced, false), logarithmOfReduced(reduced, true)};
 }
