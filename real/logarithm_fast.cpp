@@ -49,8 +49,10 @@
 //   log2 x = e + F₂, F₂ = L₂ − c₂, L₂ = −log2(R/2^16) + log2 e × (−ln(R₂/2^24)
 //     + t₂) in units of 2^−127 (|F₂| < 0.51): the table's value (½ unit of
 //     2^−128) with its last bit dropped, the product of 128 bits (log2 e to
-//     nearest in units of 2^−127) within ½ × 0.7214 + ½ × 2^−6 + 1 units;
-//     F₂ within 3.37 units of 2^−90 + 2.2 units of 2^−127, 2^−88.2. Where
+//     nearest in units of 2^−127; of its four partial products the low
+//     words' dropped, of the middle ones the low words: 3 units rounding
+//     down) within ½ × 0.7214 + ½ × 2^−6 + 3 units; F₂ within 3.37 units of
+//     2^−90 + 4.2 units of 2^−127, 2^−88.2. Where
 //     e = 0, F₂ in units of 2^−127; else e + ⌊L₂ / 2^15⌋ (1 unit) − c₂ × 2^22
 //     in units of 2^−112.
 // L and L₂ are known before the series, so only one sum and the normalisation
@@ -177,11 +179,11 @@ constexpr ErrorBound firstWholeError = firstFractionError + roundedDownError + e
 constexpr std::uint64_t firstWholeErrorUnits112 = wholeUnitsAtLeast(firstWholeError);
 // F₂ in units of 2^−112: c₂'s error × 2^22; in units of 2^−127 the table's
 // ½ unit of 2^−128 and its last bit dropped, the linear product (½ × 0.7214
-// + ½ × 2^−6 + 1).
+// + ½ × 2^−6 + 3).
 constexpr ErrorBound firstBinaryFractionError =
     binaryCurvatureProductError * powerOfTwoBound(22) +
     ((roundedToNearestError + roundedDownError) * errorBound(1, 2) + roundedToNearestError * errorBound(7214, 10000) +
-     roundedToNearestError * powerOfTwoBound(-6) + roundedDownError) *
+     roundedToNearestError * powerOfTwoBound(-6) + errorBound(3)) *
         powerOfTwoBound(-15);
 constexpr std::uint64_t firstBinaryFractionErrorUnits127 = wholeUnitsAtLeast(firstBinaryFractionError) << 15;
 // e + ⌊L₂ / 2^15⌋ − c₂ 2^22 in units of 2^−112: one more rounding down.
@@ -323,7 +325,12 @@ struct FirstStep {
 // 2^−127 (|F₂| < 0.51), the product of 128 bits; c₂ in units of 2^−90.
 [[gnu::always_inline]] inline std::optional<Approximation> firstStepBinary(const FirstStep& step) {
     const Wide128 linear = wrappingSum(step.fine->naturalLogarithm, step.reduced);  // |·| < 2^−6.9
-    const Wide128 linearTimesLog2e = multiplyHigh(magnitudeOf(linear), log2eUnits127);
+    // ⌊|linear| log2 e / 2^128⌋ without the product of the low words and the
+    // low words of the two middle ones: within 3 units rather than 1.
+    const Wide128 linearMagnitude = magnitudeOf(linear);
+    const Wide128 linearTimesLog2e = multiplyWide(linearMagnitude.high, log2eUnits127.high) +
+                                     Wide128{0, multiplyWide(linearMagnitude.high, log2eUnits127.low).high} +
+                                     Wide128{0, multiplyWide(linearMagnitude.low, log2eUnits127.high).high};
     const SignedWide128& first = step.entry->binaryLogarithm;
     const Wide128 early =
         wrappingSum(negatedIf(shiftedRight(first.magnitude, 1), first.negative), negatedIf(linearTimesLog2e, isNegative(linear)));
