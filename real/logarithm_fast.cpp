@@ -239,14 +239,12 @@ struct FirstReduction {
     assert(!x.negative && !x.isZero() && !x.isInfinite());
     const std::uint64_t significand = x.significand();
     const auto i = static_cast<unsigned>(significand >> (63 - logarithmIndexBits)) & (logarithmEntries - 1);
-    const bool halved = i >= firstHalvedLogarithmEntry;
-    const std::int64_t e = std::int64_t{x.exponent()} + (halved ? 1 : 0);
+    const auto halved = static_cast<unsigned>(i >= firstHalvedLogarithmEntry);
+    const std::int64_t e = std::int64_t{x.exponent()} + halved;
     const LogarithmEntry& entry = logarithmTable[i];
-    // m' × R / 2^16 = significand × R / 2^(79 or 80).
-    const Wide128 product = multiplyWide(significand, entry.reciprocal);
-    // Shifted by one place where not halved, without a branch (which way it goes is anyone's guess).
-    const std::uint64_t shift = halved ? 0 : 1;
-    return {e, &entry, {(product.high << shift) | ((product.low >> 63) & shift), product.low << shift}};
+    // m' × R / 2^16 = significand × R / 2^(79 or 80): R doubled where not
+    // halved, by a shift rather than a branch (which way it goes is anyone's guess).
+    return {e, &entry, multiplyWide(significand, std::uint64_t{entry.reciprocal} << (1 - halved))};
 }
 
 // The first step's reduction and series, shared by ln and log2.
@@ -508,19 +506,17 @@ std::optional<Approximation> fastBinaryLogarithm(const ExtendedReal& x) {
     return approximation;
 }
 
+// One named result built in place, from every path.
 FastLogarithms fastLogarithms(const ExtendedReal& x) {
     const FirstReduction reduction = firstReduction(x);
-    FastLogarithms both;
-    bool naturalDecided = false, binaryDecided = false;
-    if (const auto step = firstStep(reduction)) {
-        both = {firstStepNatural(*step), firstStepBinary(*step)};
-        naturalDecided = decidesAtOnce(both.natural);
-        binaryDecided = decidesAtOnce(both.binary);
-        if (naturalDecided && binaryDecided) return both;
+    const auto step = firstStep(reduction);
+    FastLogarithms both{step ? firstStepNatural(*step) : std::nullopt, step ? firstStepBinary(*step) : std::nullopt};
+    const bool naturalDecided = decidesAtOnce(both.natural), binaryDecided = decidesAtOnce(both.binary);
+    if (!naturalDecided || !binaryDecided) {
+        const ReducedLogarithm reduced = reducedLogarithm(reduction);
+        if (!naturalDecided) both.natural = logarithmOfReduced(reduced, false);
+        if (!binaryDecided) both.binary = logarithmOfReduced(reduced, true);
     }
-    const ReducedLogarithm reduced = reducedLogarithm(reduction);
-    if (!naturalDecided) both.natural = logarithmOfReduced(reduced, false);
-    if (!binaryDecided) both.binary = logarithmOfReduced(reduced, true);
     return both;
 }
 
