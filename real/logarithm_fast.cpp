@@ -239,12 +239,14 @@ struct FirstReduction {
     assert(!x.negative && !x.isZero() && !x.isInfinite());
     const std::uint64_t significand = x.significand();
     const auto i = static_cast<unsigned>(significand >> (63 - logarithmIndexBits)) & (logarithmEntries - 1);
-    const auto halved = static_cast<unsigned>(i >= firstHalvedLogarithmEntry);
-    const std::int64_t e = std::int64_t{x.exponent()} + halved;
+    const bool halved = i >= firstHalvedLogarithmEntry;
+    const std::int64_t e = std::int64_t{x.exponent()} + (halved ? 1 : 0);
     const LogarithmEntry& entry = logarithmTable[i];
-    // m' × R / 2^16 = significand × R / 2^(79 or 80): R doubled where not
-    // halved, by a shift rather than a branch (which way it goes is anyone's guess).
-    return {e, &entry, multiplyWide(significand, std::uint64_t{entry.reciprocal} << (1 - halved))};
+    // m' × R / 2^16 = significand × R / 2^(79 or 80).
+    const Wide128 product = multiplyWide(significand, entry.reciprocal);
+    // Shifted by one place where not halved, without a branch (which way it goes is anyone's guess).
+    const std::uint64_t shift = halved ? 0 : 1;
+    return {e, &entry, {(product.high << shift) | ((product.low >> 63) & shift), product.low << shift}};
 }
 
 // The first step's reduction and series, shared by ln and log2.
