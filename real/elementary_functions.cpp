@@ -6,14 +6,19 @@
 
 namespace vantrelo {
 
+namespace {
+
+// The value member by member: each read as it was written, so that the loads
+// take the stores' values at once (a copy of the whole in wider loads waits
+// for the stores to reach the cache).
+ExtendedReal copied(const ExtendedReal& value) { return ExtendedReal{value.negative, {value.significand(), value.exponent()}}; }
+
+}  // namespace
+
 ExtendedReal correctlyRounded(const ElementaryEvaluation& evaluation, const ExtendedReal& x) {
     if (const auto exact = evaluation.exactValue(x)) return *exact;
     if (const auto approximation = evaluation.fast(x)) {
-        // Built afresh where it is returned: a copy of the whole would read in
-        // one piece what was written in several, which stalls the processor.
-        if (const auto rounded = roundedIfDecided(*approximation)) {
-            return ExtendedReal{rounded->negative, {rounded->significand(), rounded->exponent()}};
-        }
+        if (const auto rounded = roundedIfDecided(*approximation)) return copied(*rounded);
     }
     return correctlyRoundedByEnclosures(evaluation.enclosed, x);
 }
@@ -37,7 +42,7 @@ namespace {
 ExtendedReal decided(const std::optional<Approximation>& approximation, const ElementaryEvaluation& evaluation,
                      const ExtendedReal& x) {
     if (approximation) {
-        if (const auto rounded = roundedIfDecided(*approximation)) return *rounded;
+        if (const auto rounded = roundedIfDecided(*approximation)) return copied(*rounded);
     }
     return correctlyRoundedByEnclosures(evaluation.enclosed, x);
 }

@@ -25,6 +25,24 @@ struct LogarithmEntry {
     SignedWide128 binaryLogarithm;    // −log2(R / 2^16), units of 2^−128
 };
 
+// The second reduction of the logarithm's first step (real/logarithm_fast.cpp):
+// t₁ = m' × R/2^16 − 1, |t₁| < 2^−7, falls in one of 128 steps of 2^−13,
+// j = ⌊t₁ × 2^13⌋ from −64 to 63, entry j + 64. Each entry holds a reciprocal
+// R₂ of the step's middle 1 + (j + ½) × 2^−13 in units of 2^−24, rounded to
+// nearest, with −ln(R₂/2^24); over the whole step
+//     |t₂| = |(1 + t₁) × R₂/2^24 − 1| ≤ 1009/1000 × 2^−14,
+// which the generator (tools/make_elementary_tables.cpp) checks at both ends
+// of every step (t₂ is linear in t₁) and refuses a table that fails it.
+inline constexpr int logarithmFineStepBits = 13;
+inline constexpr int logarithmFineEntries = 128;
+inline constexpr int logarithmFineReciprocalBits = 24;
+inline constexpr std::uint64_t logarithmFineReducedBoundThousandths = 1009;  // × 2^−14
+
+struct LogarithmFineEntry {
+    std::uint32_t reciprocal;  // R₂, units of 2^−24
+    Wide128 naturalLogarithm;  // −ln(R₂ / 2^24), units of 2^−128, two's complement
+};
+
 // 2^x: steps of 1/128 for the fraction of x.
 inline constexpr int binaryPowerStepBits = 7;
 inline constexpr int binaryPowerSteps = 1 << binaryPowerStepBits;

@@ -277,6 +277,46 @@ int main() {
     }
     std::printf("};\n\n");
 
+    // The second reduction of the logarithm's first step: for the step j of
+    // t₁, R₂ = round(2^24 / (1 + (j + ½) 2^−13)) = round(2^38 / (2^14 + 2j + 1)),
+    // and the bound on t₂ of real/elementary_table_layout.h checked at both
+    // ends of the step, u = 1 + j' 2^−13 for j' = j and j + 1:
+    //     |u R₂/2^24 − 1| × 2^37 = |(2^13 + j') R₂ − 2^37| ≤ 1009/1000 × 2^23.
+    std::printf("// The logarithm's second reciprocals R₂ (units of 2^−%d) for the steps of 2^−%d of t₁,\n"
+                "// j + %d for j from −%d to %d, with −ln(R₂/2^%d) in units of 2^−128, two's complement;\n"
+                "// over each step |(1 + t₁) R₂/2^%d − 1| ≤ %" PRIu64 "/1000 × 2^−14.\n",
+                logarithmFineReciprocalBits, logarithmFineStepBits, logarithmFineEntries / 2, logarithmFineEntries / 2,
+                logarithmFineEntries / 2 - 1, logarithmFineReciprocalBits, logarithmFineReciprocalBits,
+                logarithmFineReducedBoundThousandths);
+    static_assert(logarithmFineReciprocalBits + 1 + logarithmFineStepBits == 38 && logarithmFineStepBits == 13);
+    std::printf("inline constexpr LogarithmFineEntry logarithmFineTable[%d] = {\n", logarithmFineEntries);
+    for (int k = 0; k < logarithmFineEntries; ++k) {
+        const std::int64_t j = k - logarithmFineEntries / 2;
+        const std::int64_t denominator = (std::int64_t{1} << 14) + 2 * j + 1;
+        const std::int64_t numerator = std::int64_t{1} << 38;
+        const auto reciprocal = static_cast<std::uint32_t>((2 * numerator / denominator + 1) / 2);
+        for (const std::int64_t end : {j, j + 1}) {
+            const std::int64_t reduced = ((std::int64_t{1} << 13) + end) * std::int64_t{reciprocal} - (std::int64_t{1} << 37);
+            const std::int64_t magnitude = reduced < 0 ? -reduced : reduced;
+            if (1000 * magnitude > static_cast<std::int64_t>(logarithmFineReducedBoundThousandths) * (std::int64_t{1} << 23)) {
+                std::fprintf(stderr, "make_elementary_tables: the second reduction of the logarithm at step %" PRId64
+                             " exceeds its bound\n", j);
+                return 1;
+            }
+        }
+        const FixedValue value =
+            fixed(W::negated(enclosedNaturalLogarithm(arithmetic, ratio(reciprocal, logarithmFineReciprocalBits))), 128);
+        // Two's complement of the magnitude for a negative value: 2^128 − |v|.
+        const BigNatural twoTo128 = BigNatural(1).shiftedLeft(128);
+        const BigNatural bits = value.negative ? twoTo128 - value.magnitude : value.magnitude;
+        if (value.magnitude.bitLength() > 126) {
+            std::fprintf(stderr, "make_elementary_tables: a second logarithm does not fit its format\n");
+            return 1;
+        }
+        std::printf("    {%uu, %s},\n", reciprocal, words(bits, 2).c_str());
+    }
+    std::printf("};\n\n");
+
     std::printf("// 2^(j/%d) for j from −%d to %d, in units of 2^−127.\n", binaryPowerSteps, binaryPowerSteps / 2,
                 binaryPowerSteps / 2);
     std::printf("inline constexpr Wide128 binaryPowerTable[%d] = {\n", binaryPowerSteps + 1);

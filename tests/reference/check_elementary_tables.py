@@ -20,6 +20,8 @@ from mpmath_reference import scaled_at_precision
 
 INDEX_BITS = 7
 FIRST_HALVED = 53
+FINE_INDEX_BITS = 7
+FINE_STEP_BITS = 13
 LARGEST_EXPONENT = 16383
 # The enclosure evaluation's tabulated precisions, and the bits of 2/π below
 # its window's lowest one (real/elementary_table_layout.h).
@@ -166,6 +168,31 @@ def main():
             got = -joined(words) if sign == "true" else joined(words)
             want = scaled(abs(value), 128) * (-1 if value < 0 else 1)
             expect("logarithmTable[%d] %s" % (i, kind), got, want)
+
+    # The second reciprocals: R₂ = round(2^24 / (1 + (j + ½) 2^−13)) for the
+    # steps j of t₁, −ln(R₂/2^24) in two's complement, and the bound on t₂ of
+    # real/elementary_table_layout.h at both ends of every step.
+    entries = table("logarithmFineTable")
+    expect("logarithmFineTable size", len(entries), 1 << FINE_INDEX_BITS)
+    fine_bound = int(re.search(r"logarithmFineReducedBoundThousandths = (\d+);", layout).group(1))
+    largest_reduced = 0
+    for k, line in enumerate(entries):
+        numbers = integers(line)
+        reciprocal, words = numbers[0], numbers[1:3]
+        j = k - (1 << FINE_INDEX_BITS) // 2
+        middle = 1 + (mpf(j) + mpf(1) / 2) / 2 ** FINE_STEP_BITS
+        expect("logarithmFineTable[%d] reciprocal" % j, reciprocal, int(mpmath.nint(2 ** 24 / middle)))
+        value = -mpmath.log(mpf(reciprocal) / 2 ** 24)
+        want = scaled(abs(value), 128) * (-1 if value < 0 else 1)
+        got = joined(words)
+        expect("logarithmFineTable[%d] ln" % j, got - (1 << 128) if got >> 127 else got, want)
+        for end in (j, j + 1):
+            reduced = abs(mpf(2 ** FINE_STEP_BITS + end) * reciprocal / 2 ** (FINE_STEP_BITS + 24) - 1)
+            largest_reduced = max(largest_reduced, reduced)
+    checked += 1
+    if largest_reduced * 2 ** 14 > mpf(fine_bound) / 1000:
+        failures.append("the second reduction reaches %s × 2^-14, beyond the bound %d/1000"
+                        % (mpmath.nstr(largest_reduced * 2 ** 14, 8), fine_bound))
 
     entries = table("binaryPowerTable")
     expect("binaryPowerTable size", len(entries), 129)

@@ -12,6 +12,10 @@
 //   exp2-first X, exp2-second X   the approximation of one step of the fast
 //                          evaluation of 2^x alone (real/binary_power_fast.h),
 //                          as FAST above, or "-" for an exact case
+//   ln|log2 X steps        the two steps of the logarithm's fast evaluation
+//                          (real/logarithm_steps.h): FIRST DECIDED SECOND DECIDED,
+//                          each step's approximation as FAST above and the value
+//                          it decides, "-" where there is none.
 //   FUNCTION X enclose P   the enclosure evaluation's enclosure at precision P:
 //       ±CENTRE:RADIUS:EXPONENT  (hexadecimal integers), the value within
 //       RADIUS × 2^EXPONENT of ±CENTRE × 2^EXPONENT
@@ -26,6 +30,7 @@
 #include "real/binary_power_fast.h"
 #include "real/elementary_evaluations.h"
 #include "real/extended_real.h"
+#include "real/logarithm_steps.h"
 
 namespace {
 
@@ -65,6 +70,19 @@ std::string evaluated(const vantrelo::ElementaryEvaluation& evaluation, const Ex
     line += ' ' + (decided ? textOf(*decided) : std::string("-"));
     line += ' ' + (enclosed ? textOf(vantrelo::correctlyRoundedByEnclosures(evaluation.enclosed, x)) : std::string("-"));
     return line;
+}
+
+// The approximation and the value it decides, "-" for each where there is none.
+std::string stepText(const std::optional<vantrelo::Approximation>& a) {
+    if (!a) return "- -";
+    const auto decided = vantrelo::roundedIfDecided(*a);
+    return approximationText(*a) + ' ' + (decided ? textOf(*decided) : std::string("-"));
+}
+
+std::string logarithmSteps(bool binary, const ExtendedReal& x) {
+    const vantrelo::LogarithmSteps first = vantrelo::firstLogarithmStep(x);
+    const vantrelo::LogarithmSteps second = vantrelo::secondLogarithmStep(x);
+    return stepText(binary ? first.binary : first.natural) + ' ' + stepText(binary ? second.binary : second.natural);
 }
 
 std::string hexadecimal(const vantrelo::BigNatural& n) {
@@ -125,6 +143,13 @@ int main() {
                 return 2;
             }
             result = enclosureText(evaluation->enclosed(vantrelo::EnclosureArithmetic(precision), a));
+        } else if ((std::strcmp(op, "ln") == 0 || std::strcmp(op, "log2") == 0) && fields == 3 &&
+                   std::strcmp(second, "steps") == 0) {
+            if (a.negative || a.isZero() || a.isInfinite() || a.isIdenticalTo(vantrelo::extendedRealFromInteger(1))) {
+                std::fprintf(stderr, "bad request (the steps take a finite x > 0 other than 1): %s\n", line.c_str());
+                return 2;
+            }
+            result = logarithmSteps(std::strcmp(op, "log2") == 0, a);
         } else if (const auto* evaluation = evaluationNamed(op)) {
             result = evaluated(*evaluation, a, fields == 3 && std::strcmp(second, "enclosed") == 0);
         } else {
