@@ -415,7 +415,6 @@ TEST(Enclosures, HoldTheExactValueWithTheTabulatedConstants) {
 // digits and at every split of a digit: against 128-bit integers where they
 // fit, and otherwise against the identities that tie the operations together.
 TEST(BigNatural, AgreesWithItsIdentities) {
-    __extension__ using Unsigned128 = unsigned __int128;
     std::mt19937_64 random(0xB16'0A7);
     const auto randomNatural = [&random](int bits) {
         std::vector<std::uint64_t> words(static_cast<std::size_t>((bits + 63) / 64));
@@ -425,9 +424,9 @@ TEST(BigNatural, AgreesWithItsIdentities) {
         if (random() % 3 == 0 && words.size() > 1) words[1] = 0;
         return BigNatural::fromWords(words).shiftedRight((64 - bits % 64) % 64);
     };
-    const auto of128 = [](Unsigned128 v) {
-        return BigNatural::fromWords({static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> 64)});
-    };
+    // Two words as the 128-bit products of real/wide_multiply.h give them (on
+    // every target, with or without a 128-bit integer type).
+    const auto of128 = [](Wide128 v) { return BigNatural::fromWords({v.low, v.high}); };
     // Carries and borrows along every digit: 2^k − 2^j is k − j ones above j zeros.
     for (int k : {1, 63, 64, 65, 127, 128, 129, 700}) {
         for (int j : {0, 1, 63, 64}) {
@@ -446,8 +445,8 @@ TEST(BigNatural, AgreesWithItsIdentities) {
     for (int i = 0; i < 3000; ++i) {
         const std::uint64_t a64 = random() >> (random() % 64), b64 = (random() >> (random() % 64)) | 1;
         const BigNatural a(a64), b(b64);
-        ASSERT_EQ(a + b, of128(Unsigned128{a64} + b64));
-        ASSERT_EQ(a * b, of128(Unsigned128{a64} * b64));
+        ASSERT_EQ(a + b, of128(Wide128{a64 + b64 < a64 ? 1u : 0u, a64 + b64}));
+        ASSERT_EQ(a * b, of128(multiplyWide(a64, b64)));
         if (a64 >= b64) {
             ASSERT_EQ(a - b, BigNatural(a64 - b64));
         }
@@ -456,7 +455,7 @@ TEST(BigNatural, AgreesWithItsIdentities) {
         std::uint32_t remainder = 0;
         ASSERT_EQ(a.dividedBySmall(small, &remainder), BigNatural(a64 / small));
         ASSERT_EQ(remainder, a64 % small);
-        ASSERT_EQ(a.timesSmall(small), of128(Unsigned128{a64} * small));
+        ASSERT_EQ(a.timesSmall(small), of128(multiplyWide(a64, small)));
 
         const BigNatural x = randomNatural(1 + static_cast<int>(random() % 640));
         const BigNatural y = randomNatural(1 + static_cast<int>(random() % 640));
