@@ -84,12 +84,19 @@ test-windows: windows
 # The conversion benchmarks, each elementary function beside the C library's
 # long double one, the evaluation of the complex power beside the long-double
 # one it replaced, and the start-up beside /bin/true, in a Release build. The
-# ratios take the fastest of the repetitions.
+# ratios take the fastest of the repetitions. At the end, the ratios of the
+# six functions and of the evaluation once more, side by side.
 bench: bench-build
 	./build-bench/bench/conversion_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
-	./build-bench/bench/elementary_functions_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
-	./build-bench/bench/complex_power_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
+	./build-bench/bench/elementary_functions_bench --benchmark_repetitions=$(BENCH_REPETITIONS) > build-bench/elementary_functions_bench.out || { cat build-bench/elementary_functions_bench.out; exit 1; }
+	cat build-bench/elementary_functions_bench.out
+	./build-bench/bench/complex_power_bench --benchmark_repetitions=$(BENCH_REPETITIONS) > build-bench/complex_power_bench.out || { cat build-bench/complex_power_bench.out; exit 1; }
+	cat build-bench/complex_power_bench.out
 	./build-bench/bench/start_up_bench
+	@echo
+	@echo "Side by side: each function against the C library, the evaluation against the long-double one"
+	@sed -n '/^ *fast ns/,/^$$/p' build-bench/elementary_functions_bench.out
+	@grep '^BM_evaluateComplexPower / ' build-bench/complex_power_bench.out
 
 bench-build:
 	$(DEPENDENCIES) bench
