@@ -75,15 +75,13 @@ def main():
     options = parser.parse_args()
     rng = random.Random("exp2-steps-%d" % options.seed)
     xs = arguments(rng, options.count)
-    requests = []
-    for x in xs:
-        requests += ["exp2-first %s" % x, "exp2-second %s" % x]
-    lines = run_driver(options.driver, requests)
+    lines = run_driver(options.driver, ["exp2 %s steps" % x for x in xs])
     failures = []
     held = [0, 0]
     approximated = 0
     for n, x in enumerate(xs):
-        first, second = lines[2 * n], lines[2 * n + 1]
+        fields = lines[n].split()
+        first, second = fields[0], fields[2]  # each step's approximation, beside the value it decides
         if (first == "-") != (second == "-"):
             failures.append("exp2 %s: one step gives an approximation, the other none" % x)
             continue

@@ -9,13 +9,12 @@
 //     within ERROR units of S), DECIDED the value it decides, ENCLOSED the
 //     enclosure evaluation's result (only when asked, as it is slow); "-" for each
 //     part that does not apply.
-//   exp2-first X, exp2-second X   the approximation of one step of the fast
-//                          evaluation of 2^x alone (real/binary_power_fast.h),
-//                          as FAST above, or "-" for an exact case
-//   ln|log2 X steps        the two steps of the logarithm's fast evaluation
-//                          (real/logarithm_steps.h): FIRST DECIDED SECOND DECIDED,
-//                          each step's approximation as FAST above and the value
-//                          it decides, "-" where there is none.
+//   ln|log2|exp2 X steps   the two steps of the fast evaluation, each alone
+//                          (real/logarithm_steps.h, real/binary_power_fast.h):
+//                          FIRST DECIDED SECOND DECIDED, each step's
+//                          approximation as FAST above and the value it
+//                          decides, "-" where there is none (an exact case of
+//                          2^x has neither). The logarithms take x > 0, not 1.
 //   FUNCTION X enclose P   the enclosure evaluation's enclosure at precision P:
 //       ±CENTRE:RADIUS:EXPONENT  (hexadecimal integers), the value within
 //       RADIUS × 2^EXPONENT of ±CENTRE × 2^EXPONENT
@@ -85,6 +84,11 @@ std::string logarithmSteps(bool binary, const ExtendedReal& x) {
     return stepText(binary ? first.binary : first.natural) + ' ' + stepText(binary ? second.binary : second.natural);
 }
 
+std::string binaryPowerSteps(const ExtendedReal& x) {
+    if (vantrelo::exactBinaryPower(x)) return "- - - -";
+    return stepText(vantrelo::firstBinaryPowerStep(x)) + ' ' + stepText(vantrelo::secondBinaryPowerStep(x));
+}
+
 std::string hexadecimal(const vantrelo::BigNatural& n) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
@@ -129,12 +133,8 @@ int main() {
             result = textOf(a * b);
         } else if (std::strcmp(op, "div") == 0) {
             result = textOf(a / b);
-        } else if (std::strcmp(op, "exp2-first") == 0 || std::strcmp(op, "exp2-second") == 0) {
-            const bool first = std::strcmp(op, "exp2-first") == 0;
-            const auto step = vantrelo::exactBinaryPower(a) ? std::nullopt
-                              : first                       ? vantrelo::firstBinaryPowerStep(a)
-                                                            : vantrelo::secondBinaryPowerStep(a);
-            result = step ? approximationText(*step) : std::string("-");
+        } else if (std::strcmp(op, "exp2") == 0 && fields == 3 && std::strcmp(second, "steps") == 0) {
+            result = binaryPowerSteps(a);
         } else if (const auto* evaluation = evaluationNamed(op); evaluation != nullptr && fields == 3 &&
                                                                   std::strcmp(second, "enclose") == 0) {
             int precision = 0;
