@@ -39,15 +39,6 @@ std::optional<ExtendedReal> roundedIfDecidedInGeneral(const Approximation& a) {
     return lowRounded;
 }
 
-std::optional<Approximation> approximationOfFixed(bool negative, const Wide128& magnitude, int fractionBits,
-                                                  std::uint64_t errorUnits) {
-    if (magnitude.high == 0 && magnitude.low == 0) return std::nullopt;
-    const int lead = leadingZeros(magnitude);
-    // The bound grows with the significand; of no use once it reaches 2^60 ulps.
-    if (errorUnits != 0 && (lead >= 60 || (errorUnits >> (60 - lead)) != 0)) return std::nullopt;
-    return Approximation{negative, shiftedLeft(magnitude, lead), 127 - fractionBits - lead, errorUnits << lead};
-}
-
 std::optional<Approximation> approximationOfFixed(bool negative, const Wide192& magnitude, int fractionBits,
                                                   std::uint64_t errorUnits) {
     if (magnitude.high == 0) return approximationOfFixed(negative, Wide128{magnitude.middle, magnitude.low}, fractionBits, errorUnits);

@@ -63,8 +63,15 @@ inline std::optional<ExtendedReal> roundedIfDecided(const Approximation& a) {
 // An approximation from a fixed-point magnitude, value ≈ ±magnitude × 2^−fractionBits,
 // within errorUnits of its units; normalised so that the bound is in ulps of
 // the significand. Empty when the magnitude is too close to 0 for the bound.
-std::optional<Approximation> approximationOfFixed(bool negative, const Wide128& magnitude, int fractionBits,
-                                                  std::uint64_t errorUnits);
+// Here, beside the fast evaluations, so that the compiler can inline it into them.
+inline std::optional<Approximation> approximationOfFixed(bool negative, const Wide128& magnitude, int fractionBits,
+                                                         std::uint64_t errorUnits) {
+    if (magnitude.high == 0 && magnitude.low == 0) return std::nullopt;
+    const int lead = leadingZeros(magnitude);
+    // The bound grows with the significand; of no use once it reaches 2^60 ulps.
+    if (errorUnits != 0 && (lead >= 60 || (errorUnits >> (60 - lead)) != 0)) return std::nullopt;
+    return Approximation{negative, shiftedLeft(magnitude, lead), 127 - fractionBits - lead, errorUnits << lead};
+}
 std::optional<Approximation> approximationOfFixed(bool negative, const Wide192& magnitude, int fractionBits,
                                                   std::uint64_t errorUnits);
 

@@ -217,17 +217,6 @@ constexpr Wide128 shiftedRightArithmetic(const Wide128& a, int shift) {
     return {static_cast<std::uint64_t>(static_cast<std::int64_t>(a.high) >> shift), (a.low >> shift) | (a.high << (64 - shift))};
 }
 
-// approximationOfFixed (real/correct_rounding.h) for a Wide128, here to be
-// inlined into the first step: the same normalisation and the same refusal of
-// a bound of 2^60 ulps or more.
-[[gnu::always_inline]] inline std::optional<Approximation> approximationOf(bool negative, const Wide128& magnitude,
-                                                                            int fractionBits, std::uint64_t errorUnits) {
-    if (magnitude.high == 0 && magnitude.low == 0) return std::nullopt;
-    const int lead = leadingZeros(magnitude);
-    if (lead >= 60 || (errorUnits >> (60 - lead)) != 0) return std::nullopt;
-    return Approximation{negative, shiftedLeft(magnitude, lead), 127 - fractionBits - lead, errorUnits << lead};
-}
-
 // The first reduction, shared by both steps.
 struct FirstReduction {
     std::int64_t e;
@@ -310,7 +299,7 @@ struct FirstStep {
                                       step.reduced);
     if (step.e == 0) {
         const Wide128 fraction = wrappingDifference(early, Wide128{step.curvature >> 26, step.curvature << 38});
-        return approximationOf(isNegative(fraction), magnitudeOf(fraction), 128, firstFractionErrorUnits128);
+        return approximationOfFixed(isNegative(fraction), magnitudeOf(fraction), 128, firstFractionErrorUnits128);
     }
     // e × ln 2 + ⌊L / 2^16⌋ in units of 2^−112, modulo 2^128 (e sign-extended to 128 bits); c × 2^22 exactly.
     const auto eBits = static_cast<std::uint64_t>(step.e);
@@ -318,7 +307,7 @@ struct FirstStep {
     const Wide128 whole{low.high + eBits * ln2Units112.high - (step.e < 0 ? ln2Units112.low : 0), low.low};
     const Wide128 magnitude = magnitudeWithSignOf(step.e, wrappingSum(whole, shiftedRightArithmetic(early, 16)),
                                                   Wide128{step.curvature >> 42, step.curvature << 22});
-    return approximationOf(step.e < 0, magnitude, 112, firstWholeErrorUnits112);
+    return approximationOfFixed(step.e < 0, magnitude, 112, firstWholeErrorUnits112);
 }
 
 // log2 x: L₂ = −log2(R/2^16) + log2 e × (−ln(R₂/2^24) + t₂) in units of
@@ -336,25 +325,20 @@ struct FirstStep {
         wrappingSum(negatedIf(shiftedRight(first.magnitude, 1), first.negative), negatedIf(linearTimesLog2e, isNegative(linear)));
     if (step.e == 0) {
         const Wide128 fraction = wrappingDifference(early, Wide128{step.binaryCurvature >> 27, step.binaryCurvature << 37});
-        return approximationOf(isNegative(fraction), magnitudeOf(fraction), 127, firstBinaryFractionErrorUnits127);
+        return approximationOfFixed(isNegative(fraction), magnitudeOf(fraction), 127, firstBinaryFractionErrorUnits127);
     }
     // e + ⌊L₂ / 2^15⌋ in units of 2^−112; c₂ × 2^22 exactly.
     const Wide128 magnitude = magnitudeWithSignOf(
         step.e, wrappingSum(Wide128{static_cast<std::uint64_t>(step.e) << 48, 0}, shiftedRightArithmetic(early, 15)),
         Wide128{step.binaryCurvature >> 42, step.binaryCurvature << 22});
-    return approximationOf(step.e < 0, magnitude, 112, firstBinaryWholeErrorUnits112);
+    return approximationOfFixed(step.e < 0, magnitude, 112, firstBinaryWholeErrorUnits112);
 }
 
 // Whether real/correct_rounding.h decides the approximation in its usual
-// case: a normal result, no midpoint within the bound. Only the choice of the
-// step hangs on it; each step's approximation holds its bound either way.
+// case (isClearOfMidpoints): only the choice of the step hangs on it; each
+// step's approximation holds its bound either way.
 [[gnu::always_inline]] inline bool decidesAtOnce(const std::optional<Approximation>& a) {
-    if (!a || (a->errorUlps >> 60) != 0 || a->exponent <= smallestNormalExtendedExponent ||
-        a->exponent >= largestExtendedExponent) {
-        return false;
-    }
-    const std::uint64_t low = a->significand.low;
-    return (low >= significandTopBit ? low - significandTopBit : significandTopBit - low) > a->errorUlps;
+    return a && isClearOfMidpoints(*a);
 }
 
 // The second step.
