@@ -77,7 +77,6 @@
 // the program reads it: a gap inside it is the link's, and a link that is
 // silent for that long also breaks every key's sequence apart.
 #include "terminal/key_decoder.h"
-#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <string>
