@@ -217,11 +217,11 @@ void Terminal::write(std::string_view bytes) const {
     }
 }
 
-int Terminal::nextByte(int timeoutMilliseconds) {
+ByteRead Terminal::nextByte(int timeoutMilliseconds) {
     for (;;) {
         if (breakPending_) {
             breakPending_ = false;
-            return breakSignal;
+            return ByteRead::breakKey();
         }
         if (!pendingInput_.empty()) {
             const unsigned char byte = static_cast<unsigned char>(pendingInput_.front());
@@ -229,20 +229,18 @@ int Terminal::nextByte(int timeoutMilliseconds) {
             if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(byte)) continue;
             return handOut(byte);
         }
-        const int byte = readKeyByte(timeoutMilliseconds);
-        if (byte < 0) return byte;
-        if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(static_cast<unsigned char>(byte))) {
-            continue;
-        }
-        return handOut(byte);
+        const ByteRead read = readKeyByte(timeoutMilliseconds);
+        if (!read.isByte()) return read;
+        if (replyOutstanding_ && (read.is(0x1B) || read.is(0x9B)) && dropLateReply(read.value)) continue;
+        return handOut(read.value);
     }
 }
 
 // A late reply whose bytes came too far apart for dropLateReply went on as
 // keys, and the key decoder drops it as a sequence it does not know: the
 // bytes given out are watched, and a reply among them is no longer awaited.
-int Terminal::handOut(int byte) {
-    if (!replyOutstanding_) return byte;
+ByteRead Terminal::handOut(std::uint8_t byte) {
+    if (!replyOutstanding_) return ByteRead::of(byte);
     handedOut_ += static_cast<char>(byte);
     const auto longest = static_cast<std::size_t>(longestLateReply);
     if (handedOut_.size() > longest) handedOut_.erase(0, handedOut_.size() - longest);
@@ -251,11 +249,11 @@ int Terminal::handOut(int byte) {
         cornerReplyOutstanding_ = false;
         handedOut_.clear();
     }
-    return byte;
+    return ByteRead::of(byte);
 }
 
-int Terminal::readKeyByte(int timeoutMilliseconds) {
-    if (!keysFromTerminal_) return endOfInput;
+ByteRead Terminal::readKeyByte(int timeoutMilliseconds) {
+    if (!keysFromTerminal_) return ByteRead::endOfInput();
     pollfd watched[3] = {{input_, POLLIN, 0},
                          {terminalGuard::breakDescriptor(), POLLIN, 0},
                          {terminalGuard::wakeDescriptor(), POLLIN, 0}};
@@ -274,7 +272,7 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
         if (changePending_ && timeoutMilliseconds <= 0) {
             changePending_ = false;
             measured_ = measure();
-            return terminalChanged;
+            return ByteRead::terminalChanged();
         }
         // Without the wake descriptors a signal that comes just before the
         // poll would wait for the next key: the poll looks at the record
@@ -287,16 +285,16 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
         }
         const int ready = ::poll(watched, 3, wait);
         terminalGuard::honourPendingSignal();
-        if (terminalGuard::takeBreak()) return breakSignal;
+        if (terminalGuard::takeBreak()) return ByteRead::breakKey();
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0 && wait != timeoutMilliseconds && (timeoutMilliseconds < 0 || Clock::now() < deadline)) continue;
-        if (ready <= 0) return noByte;
+        if (ready <= 0) return ByteRead::none();
         if (watched[0].revents == 0) continue;  // only a wake-up
         unsigned char byte;
         const ssize_t got = ::read(input_, &byte, 1);
-        if (got == 1) return byte;
+        if (got == 1) return ByteRead::of(byte);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        return endOfInput;  // the terminal hung up
+        return ByteRead::endOfInput();  // the terminal hung up
     }
 }
 
@@ -315,18 +313,18 @@ bool Terminal::dropLateReply(unsigned char first) {
         if (length == longestLateReply) break;
         const char last = candidate.back();
         if (length > 1 && !(last == '[' || last == ';' || (last >= '0' && last <= '9'))) break;
-        int next;
+        ByteRead next;
         if (!pendingInput_.empty()) {
-            next = static_cast<unsigned char>(pendingInput_.front());
+            next = ByteRead::of(static_cast<unsigned char>(pendingInput_.front()));
             pendingInput_.erase(0, 1);
         } else {
             next = readKeyByte(lateReplyByteWaitMilliseconds);
         }
-        if (next < 0) {
-            if (next == breakSignal) breakPending_ = true;
+        if (!next.isByte()) {
+            if (next.kind == ByteRead::Kind::breakKey) breakPending_ = true;
             break;
         }
-        candidate += static_cast<char>(next);
+        candidate += static_cast<char>(next.value);
     }
     pendingInput_.insert(0, candidate.substr(1));
     return false;

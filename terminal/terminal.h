@@ -64,7 +64,7 @@ public:
     // which puts it back at every end.
     ConsoleGeometry measureAtStart();
     // The size and cursor position as last measured: at start, or after the
-    // terminal changed (nextByte gave terminalChanged after a resize or a
+    // terminal changed (nextByte gave a terminal change after a resize or a
     // continue, and measured them again).
     const ConsoleGeometry& measured() const { return measured_; }
     // Before the end: a position reply still to come is waited for (within
@@ -76,7 +76,7 @@ public:
 
     // One byte of keyboard input, waiting at most `timeoutMilliseconds`
     // (−1: as long as it takes), as a KeyByteSource gives it.
-    int nextByte(int timeoutMilliseconds) override;
+    ByteRead nextByte(int timeoutMilliseconds) override;
     // Throws away what was typed and not yet read.
     void discardTypedInput();
 
@@ -88,9 +88,9 @@ private:
     ConsoleGeometry measure();
     bool sizeChanged() const;
     std::optional<PositionReply> awaitPositionReply(std::string& received);
-    int readKeyByte(int timeoutMilliseconds);
+    ByteRead readKeyByte(int timeoutMilliseconds);
     bool dropLateReply(unsigned char first);
-    int handOut(int byte);
+    ByteRead handOut(std::uint8_t byte);
 
     int output_ = -1;
     int input_ = -1;  // the terminal's input: keys, or only the position reply

@@ -51,7 +51,7 @@ public:
 
     // One byte of keyboard input, as a KeyByteSource gives it: a key event's
     // character code, or 0 and the scan code of an extended key.
-    int nextByte(int timeoutMilliseconds) override;
+    ByteRead nextByte(int timeoutMilliseconds) override;
     // Throws away what was typed and not yet read.
     void discardTypedInput();
 
