@@ -102,7 +102,7 @@ void ConsoleSession::putBack() {
     // The cursor for the shell: at the output position, where the program's
     // next character would have gone (terminal_guard.h).
     if (output_) terminalGuard::noteCursorPlace(output_->row(), std::min(output_->column(), output_->lineWidth()));
-    terminal_.settleLateReply();
+    terminal_.awaitAndDropOwedReply();
     terminalGuard::putBack();
 }
 

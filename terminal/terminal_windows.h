@@ -43,8 +43,8 @@ public:
     // The size of the console's window and where the cursor stands in it.
     ConsoleGeometry measureAtStart();
     const ConsoleGeometry& measured() const { return measured_; }
-    // No reply is ever asked of a console: nothing to wait for.
-    void settleLateReply() {}
+    // No reply is ever asked of a console: none is owed at the end.
+    void awaitAndDropOwedReply() {}
 
     // Text, as UTF-8, at the cursor (the console moves it and wraps).
     void write(std::string_view bytes) const;
