@@ -83,6 +83,7 @@
 #include <string_view>
 
 #include "terminal/key_sequences.h"
+#include "terminal/utf8.h"
 
 namespace vantrelo {
 namespace {
@@ -213,7 +214,7 @@ void KeyDecoder::brokeOffBy(ByteRead next) {
 void KeyDecoder::decodeByte(std::uint8_t byte) {
     if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(8));
     const bool beginsCharacter =
-        (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? byte >= 0xC2 && byte <= 0xF4 : byte >= 0xA0);
+        (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? utf8::isLeadByte(byte) : byte >= 0xA0);
     if (settings_.keys && !beginsCharacter && settings_.keys->begins(byte) && decodeKeyString(byte)) return;
     if (byte == esc) return decodeEscape();
     if (byte == csi8) return decodeCsi(false);
@@ -412,36 +413,14 @@ void KeyDecoder::decodeSs3(bool escapePrefixed, bool eightBit) {
 }
 
 void KeyDecoder::decodeUtf8(std::uint8_t lead) {
-    // The second byte's range excludes overlong forms, surrogates and code
-    // points beyond U+10FFFF.
-    int length = 0;
-    char32_t codePoint = 0;
-    int low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return;  // a continuation byte without its lead, or a byte that starts nothing
-    }
-    for (int i = 1; i < length; ++i) {
+    std::optional<utf8::CharacterInProgress> character = utf8::CharacterInProgress::startedBy(lead);
+    if (!character) return;  // a continuation byte without its lead, or a byte that starts nothing
+    while (!character->complete()) {
         const ByteRead read = readInSequence();
-        if (!read.isByte() || read.value < low || read.value > high) return brokeOffBy(read);
-        codePoint = codePoint << 6 | static_cast<char32_t>(read.value & 0x3F);
-        low = 0x80;
-        high = 0xBF;
+        if (!read.isByte() || !character->take(read.value)) return brokeOffBy(read);
     }
     if (settings_.fromUnicode == nullptr) return;
-    const std::optional<std::uint8_t> code = settings_.fromUnicode(codePoint);
+    const std::optional<std::uint8_t> code = settings_.fromUnicode(character->codePoint());
     if (code) emitTyped(*code);
 }
 
