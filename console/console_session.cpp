@@ -36,7 +36,7 @@ void ConsoleSession::start(std::string_view firstLine) {
     if (hasTerminal_) {
         terminal_.takeOver();
         geometry = terminal_.measureAtStart();
-        if (stdinRedirected_) terminal_.releaseInput();
+        if (stdinRedirected_) terminal_.giveKeysBackToTerminal();
         screen_ = std::make_unique<TerminalScreen>(terminal_, geometry.columns);
     }
     output_ = std::make_unique<ConsoleOutput>(screen_.get(), standardOutput_, stdoutRedirected_);

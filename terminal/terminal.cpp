@@ -135,7 +135,7 @@ void Terminal::takeOver() {
     raw.c_cc[VTIME] = 0;
     setSettings(settingsFd, raw);
     ::tcgetattr(settingsFd, &raw_);  // as the terminal keeps them, for the guard to compare
-    terminalGuard::arm(settingsFd, output_, saved_, raw_, linuxConsole_);
+    terminalGuard::noteTakeOver(settingsFd, output_, saved_, raw_, linuxConsole_);
     // What was waiting in the input queue came in under the cooked settings.
     int waiting = 0;
     if (input_ >= 0 && ::ioctl(input_, FIONREAD, &waiting) == 0 && waiting > 0) {
@@ -146,7 +146,7 @@ void Terminal::takeOver() {
     }
 }
 
-void Terminal::releaseInput() {
+void Terminal::giveKeysBackToTerminal() {
     if (!settingsSaved_) return;
     raw_ = saved_;  // a continue after a stop takes these, not raw ones
     if (owed_.any()) {
@@ -212,7 +212,7 @@ void Terminal::write(std::string_view bytes) const {
         const std::size_t length = sequenceLength(bytes);
         if (!waitForRoom(output_, rules)) return;
         {
-            const terminalGuard::WriteGuard noSignalInBetween;
+            const terminalGuard::HandledSignalsBlocked noSignalInBetween;
             writeAll(output_, bytes.substr(0, length));
         }
         bytes.remove_prefix(length);

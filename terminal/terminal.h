@@ -53,7 +53,7 @@ public:
     // once the cursor-position reply is read, so that the terminal's keys
     // (Ctrl+C, typing for the shell) keep their meaning. (Without the reply
     // yet, echo and line mode stay off until the end has dropped it.)
-    void releaseInput();
+    void giveKeysBackToTerminal();
 
     // The size (where the kernel knows none: LINES and COLUMNS, else the
     // terminal's answer, else 80 × 25) and the cursor position, asked

@@ -131,8 +131,8 @@ void Terminal::takeOver() {
     if (input_ != nullptr) GetConsoleMode(handleOf(input_), &inputMode);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(handleOf(output_), &info);
-    terminalGuard::arm(input_, output_, inputMode, outputMode, cursor.dwSize, cursor.bVisible != 0, GetConsoleCP(),
-                       GetConsoleOutputCP(), info.srWindow.Top, info.srWindow.Left);
+    terminalGuard::noteTakeOver(input_, output_, inputMode, outputMode, cursor.dwSize, cursor.bVisible != 0,
+                                GetConsoleCP(), GetConsoleOutputCP(), info.srWindow.Top, info.srWindow.Left);
     if (input_ != nullptr) {
         // Key events alone: no line input, no echo, no processed input (Ctrl+C
         // is a key), no mouse and no escape sequences for keys; the window's
@@ -145,7 +145,7 @@ void Terminal::takeOver() {
 }
 
 // The input mode was not changed when keys do not come from the console.
-void Terminal::releaseInput() {}
+void Terminal::giveKeysBackToTerminal() {}
 
 ConsoleGeometry Terminal::measure() {
     ConsoleGeometry geometry;

@@ -38,7 +38,7 @@ public:
     // to raw key events.
     void takeOver();
     // When keys do not come from the console: its input mode as found again.
-    void releaseInput();
+    void giveKeysBackToTerminal();
 
     // The size of the console's window and where the cursor stands in it.
     ConsoleGeometry measureAtStart();
