@@ -320,6 +320,7 @@ SECTIONS
     *(.text._ZN8vantrelo13terminalGuard15noteCursorShownENS_11CursorShapeE)
     *(.text._ZN8vantrelo15ConsoleKeyboard12readKeyEventEb)
     *(.text._ZN8vantrelo8Terminal8nextByteEi)
+    *(.text._ZN8vantrelo8Terminal8takeByteEi)
     *(.text._ZN8vantrelo8Terminal11readKeyByteEi)
     *(.text._ZN8vantrelo11RepliesOwed11passedAsKeyEh)
     *(.text._ZN8vantrelo13terminalGuard15breakDescriptorEv)

@@ -219,20 +219,23 @@ void Terminal::write(std::string_view bytes) const {
     }
 }
 
+ByteRead Terminal::takeByte(int timeoutMilliseconds) {
+    if (pendingInput_.empty()) return readKeyByte(timeoutMilliseconds);
+    const auto byte = static_cast<unsigned char>(pendingInput_.front());
+    pendingInput_.erase(0, 1);
+    return ByteRead::of(byte);
+}
+
+// A reply still owed that comes among the keys is dropped where it begins;
+// one whose bytes came too far apart for that goes out as keys, and is seen
+// going by.
 ByteRead Terminal::nextByte(int timeoutMilliseconds) {
     for (;;) {
         if (breakPending_) {
             breakPending_ = false;
             return ByteRead::breakKey();
         }
-        if (!pendingInput_.empty()) {
-            const unsigned char byte = static_cast<unsigned char>(pendingInput_.front());
-            pendingInput_.erase(0, 1);
-            if (owed_.any() && (byte == 0x1B || byte == 0x9B) && dropLateReply(byte)) continue;
-            owed_.passedAsKey(byte);
-            return ByteRead::of(byte);
-        }
-        const ByteRead read = readKeyByte(timeoutMilliseconds);
+        const ByteRead read = takeByte(timeoutMilliseconds);
         if (!read.isByte()) return read;
         if (owed_.any() && (read.is(0x1B) || read.is(0x9B)) && dropLateReply(read.value)) continue;
         owed_.passedAsKey(read.value);
@@ -299,13 +302,7 @@ bool Terminal::dropLateReply(unsigned char first) {
         if (length == static_cast<int>(RepliesOwed::longestReply)) break;
         const char last = candidate.back();
         if (length > 1 && !(last == '[' || last == ';' || (last >= '0' && last <= '9'))) break;
-        ByteRead next;
-        if (!pendingInput_.empty()) {
-            next = ByteRead::of(static_cast<unsigned char>(pendingInput_.front()));
-            pendingInput_.erase(0, 1);
-        } else {
-            next = readKeyByte(lateReplyByteWaitMilliseconds);
-        }
+        const ByteRead next = takeByte(lateReplyByteWaitMilliseconds);
         if (!next.isByte()) {
             if (next.kind == ByteRead::Kind::breakKey) breakPending_ = true;
             break;

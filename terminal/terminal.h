@@ -98,6 +98,9 @@ private:
     void takeStartReplies(std::string& received);
     bool sizeChanged() const;
     std::optional<PositionReply> awaitPositionReply(std::string& received, Clock::time_point deadline);
+    // The next byte: first those read while waiting for a reply, then the
+    // terminal's (readKeyByte).
+    ByteRead takeByte(int timeoutMilliseconds);
     ByteRead readKeyByte(int timeoutMilliseconds);
     bool dropLateReply(unsigned char first);
 
