@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <optional>
 #include <string_view>
+
+#include "terminal/utf8.h"
 
 #ifndef VANTRELO_VERSION
 #error "VANTRELO_VERSION is set by the build"
@@ -14,19 +17,11 @@ namespace {
 // on (no overlong form, no surrogate, nothing beyond U+10FFFF); 0 for anything
 // else, a control among them.
 std::size_t printableCharacterLength(std::string_view text) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x80) return first >= 0x20 && first != 0x7F ? 1 : 0;
-    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
-    if (length == 0 || first > 0xF4 || text.size() < length) return 0;
-    char32_t point = first & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        point = (point << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < smallestOfLength[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-    return point >= 0xA0 ? length : 0;  // U+0080 to U+009F are the C1 controls
+    const std::optional<utf8::Character> character = utf8::characterAtStartOf(text);
+    if (!character) return 0;
+    const char32_t point = character->codePoint;
+    if (point < 0x80) return point >= 0x20 && point != 0x7F ? 1 : 0;
+    return point >= 0xA0 ? character->length : 0;  // U+0080 to U+009F are the C1 controls
 }
 
 // An argument as it is named on standard error: in single quotes, as the

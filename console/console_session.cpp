@@ -36,7 +36,7 @@ void ConsoleSession::start(std::string_view firstLine) {
     if (hasTerminal_) {
         terminal_.takeOver();
         geometry = terminal_.measureAtStart();
-        if (stdinRedirected_) terminal_.releaseInput();
+        if (stdinRedirected_) terminal_.giveKeysBackToTerminal();
         screen_ = std::make_unique<TerminalScreen>(terminal_, geometry.columns);
     }
     output_ = std::make_unique<ConsoleOutput>(screen_.get(), standardOutput_, stdoutRedirected_);
@@ -102,7 +102,7 @@ void ConsoleSession::putBack() {
     // The cursor for the shell: at the output position, where the program's
     // next character would have gone (terminal_guard.h).
     if (output_) terminalGuard::noteCursorPlace(output_->row(), std::min(output_->column(), output_->lineWidth()));
-    terminal_.settleLateReply();
+    terminal_.awaitAndDropOwedReply();
     terminalGuard::putBack();
 }
 

@@ -26,13 +26,13 @@ void ConsoleKeyboard::discardTypedKeys() {
 
 void ConsoleKeyboard::idle() {
     if (waiting_ || decoder_.hasPendingBytes()) return;
-    const int byte = terminal_.nextByte(-1);
-    if (byte >= 0) {
-        const char pending = static_cast<char>(byte);
+    const ByteRead read = terminal_.nextByte(-1);
+    if (read.isByte()) {
+        const char pending = static_cast<char>(read.value);
         decoder_.pushBack({&pending, 1});
-    } else if (byte == KeyByteSource::breakSignal) {
+    } else if (read.kind == ByteRead::Kind::breakKey) {
         waiting_ = KeyEvent::breakKey();
-    } else if (byte == KeyByteSource::terminalChanged) {
+    } else if (read.kind == ByteRead::Kind::terminalChanged) {
         waiting_ = KeyEvent::terminalChanged();
     }
 }

@@ -77,13 +77,13 @@
 // the program reads it: a gap inside it is the link's, and a link that is
 // silent for that long also breaks every key's sequence apart.
 #include "terminal/key_decoder.h"
-#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "terminal/key_sequences.h"
+#include "terminal/utf8.h"
 
 namespace vantrelo {
 namespace {
@@ -93,8 +93,9 @@ using namespace keySequence;
 constexpr int esc = 0x1B, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
 constexpr int maxSequenceLength = 32;
 
-bool isByte(int value) { return value >= 0; }
 bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7E; }
+// A byte came, and it is a final byte.
+bool isFinal(ByteRead read) { return read.isByte() && isFinal(read.value); }
 
 }  // namespace
 
@@ -120,63 +121,65 @@ std::optional<KeyEvent> KeyDecoder::next(bool wait) {
             return event;
         }
         const bool fromSource = pending_.empty();  // not the timeout of a look-ahead, met again
-        const int byte = readByte(!wait ? 0 : pasting_ ? pasteSilenceMilliseconds() : -1);
-        if (byte == KeyByteSource::breakSignal) {
-            if (!pasting_) return KeyEvent::breakKey();
-            pasting_ = false;
-            ready_.push_back(KeyEvent::breakKey());
-            return KeyEvent::pasteEnd();
-        }
-        if (byte == KeyByteSource::terminalChanged) return KeyEvent::terminalChanged();
-        if (byte == KeyByteSource::endOfInput) {
-            if (!pasting_) return std::nullopt;
-            pasting_ = false;  // a paste cut off by the end of the input ends with it
-            return KeyEvent::pasteEnd();
-        }
-        if (byte == KeyByteSource::noByte) {
-            if (wait && pasting_ && fromSource) {
-                pasting_ = false;  // the rest of the paste is not coming
+        const ByteRead read = readByte(!wait ? 0 : pasting_ ? pasteSilenceMilliseconds() : -1);
+        switch (read.kind) {
+            case ByteRead::Kind::breakKey:
+                if (!pasting_) return KeyEvent::breakKey();
+                pasting_ = false;
+                ready_.push_back(KeyEvent::breakKey());
                 return KeyEvent::pasteEnd();
-            }
-            if (wait) continue;  // a wake-up without a byte: go on waiting
-            return std::nullopt;
+            case ByteRead::Kind::terminalChanged:
+                return KeyEvent::terminalChanged();
+            case ByteRead::Kind::endOfInput:
+                if (!pasting_) return std::nullopt;
+                pasting_ = false;  // a paste cut off by the end of the input ends with it
+                return KeyEvent::pasteEnd();
+            case ByteRead::Kind::none:
+                if (wait && pasting_ && fromSource) {
+                    pasting_ = false;  // the rest of the paste is not coming
+                    return KeyEvent::pasteEnd();
+                }
+                if (wait) continue;  // a wake-up without a byte: go on waiting
+                return std::nullopt;
+            case ByteRead::Kind::byte:
+                if (pasting_) decodePasted(read.value);
+                else decodeByte(read.value);
+                break;
         }
-        if (pasting_) decodePasted(static_cast<std::uint8_t>(byte));
-        else decodeByte(static_cast<std::uint8_t>(byte));
     }
 }
 
 bool KeyDecoder::endOfInput() const { return sourceEnded_ && pending_.empty() && ready_.empty() && !pasting_; }
 
 void KeyDecoder::pushBack(std::string_view bytes) {
-    for (const char byte : bytes) pending_.push_back(static_cast<std::uint8_t>(byte));
+    for (const char byte : bytes) pending_.push_back(ByteRead::of(static_cast<std::uint8_t>(byte)));
 }
 
 bool KeyDecoder::hasPendingBytes() const {
-    return !ready_.empty() || std::any_of(pending_.begin(), pending_.end(), isByte);
+    return !ready_.empty() || std::any_of(pending_.begin(), pending_.end(), [](ByteRead read) { return read.isByte(); });
 }
 
-int KeyDecoder::readByte(int timeoutMilliseconds) {
+ByteRead KeyDecoder::readByte(int timeoutMilliseconds) {
     if (!pending_.empty()) {
-        const int byte = pending_.front();
+        const ByteRead read = pending_.front();
         pending_.pop_front();
-        return byte;
+        return read;
     }
-    if (sourceEnded_) return KeyByteSource::endOfInput;
-    const int byte = source_.nextByte(timeoutMilliseconds);
-    if (byte == KeyByteSource::endOfInput) sourceEnded_ = true;
-    return byte;
+    if (sourceEnded_) return ByteRead::endOfInput();
+    const ByteRead read = source_.nextByte(timeoutMilliseconds);
+    if (read.kind == ByteRead::Kind::endOfInput) sourceEnded_ = true;
+    return read;
 }
 
-int KeyDecoder::readInSequence() { return readByte(settings_.escapeTimeoutMilliseconds); }
+ByteRead KeyDecoder::readInSequence() { return readByte(settings_.escapeTimeoutMilliseconds); }
 
-void KeyDecoder::unread(int byte) { pending_.push_front(byte); }
+void KeyDecoder::unread(ByteRead read) { pending_.push_front(read); }
 
 // Gives back `bytes` and then `then`: a byte, or the timeout or break key
 // that ended a look-ahead (the end of the input is kept by readByte).
-void KeyDecoder::unread(std::string_view bytes, int then) {
-    if (isByte(then) || then == KeyByteSource::noByte || then == KeyByteSource::breakSignal) unread(then);
-    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte) unread(static_cast<std::uint8_t>(*byte));
+void KeyDecoder::unread(std::string_view bytes, ByteRead then) {
+    if (then.isByte() || then.kind == ByteRead::Kind::none || then.kind == ByteRead::Kind::breakKey) unread(then);
+    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte) unread(ByteRead::of(static_cast<std::uint8_t>(*byte)));
 }
 
 void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
@@ -198,20 +201,20 @@ void KeyDecoder::emitKey(int key, unsigned modifiers) {
 
 // A sequence was ended by no byte: a timeout, the end of the input (already
 // noted by readByte), or the break key, which is still reported.
-void KeyDecoder::endedBy(int signal) {
-    if (signal == KeyByteSource::breakSignal) emit(KeyEvent::breakKey());
+void KeyDecoder::endedBy(ByteRead end) {
+    if (end.kind == ByteRead::Kind::breakKey) emit(KeyEvent::breakKey());
 }
 
 // A sequence broke off at `next`: a byte that is decoded afresh, or a signal.
-void KeyDecoder::brokeOffBy(int next) {
-    if (isByte(next)) unread(next);
+void KeyDecoder::brokeOffBy(ByteRead next) {
+    if (next.isByte()) unread(next);
     else endedBy(next);
 }
 
 void KeyDecoder::decodeByte(std::uint8_t byte) {
     if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(8));
     const bool beginsCharacter =
-        (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? byte >= 0xC2 && byte <= 0xF4 : byte >= 0xA0);
+        (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? utf8::isLeadByte(byte) : byte >= 0xA0);
     if (settings_.keys && !beginsCharacter && settings_.keys->begins(byte) && decodeKeyString(byte)) return;
     if (byte == esc) return decodeEscape();
     if (byte == csi8) return decodeCsi(false);
@@ -234,15 +237,15 @@ bool KeyDecoder::decodeKeyString(std::uint8_t first) {
     KeyTable::Match match = table.find(read);
     const KeyString* longest = match.exact;
     std::size_t longestLength = 1;
-    int stop = KeyByteSource::noByte;
+    ByteRead stop = ByteRead::none();
     bool stoppedByByte = false, stoppedBySignal = false;
     while (match.longer) {
         stop = readInSequence();
-        if (!isByte(stop)) {
+        if (!stop.isByte()) {
             stoppedBySignal = true;
             break;
         }
-        read.push_back(static_cast<char>(stop));
+        read.push_back(static_cast<char>(stop.value));
         match = table.find(read);
         if (!match.exact && !match.longer) {
             read.pop_back();
@@ -254,7 +257,7 @@ bool KeyDecoder::decodeKeyString(std::uint8_t first) {
             longestLength = read.size();
         }
     }
-    const int then = stoppedByByte || stoppedBySignal ? stop : KeyByteSource::endOfInput;  // endOfInput: nothing
+    const ByteRead then = stoppedByByte || stoppedBySignal ? stop : ByteRead::endOfInput();  // endOfInput: nothing
     if (longest != nullptr) {
         unread(std::string_view(read).substr(longestLength), then);
         if (longest->event) emit(*longest->event);
@@ -287,8 +290,8 @@ void KeyDecoder::decodePasted(std::uint8_t byte) {
         const std::string_view marker = byte == esc ? "[201~" : "201~";
         std::string read;
         for (const char expected : marker) {
-            const int next = readInSequence();
-            if (next != static_cast<unsigned char>(expected)) {
+            const ByteRead next = readInSequence();
+            if (!next.is(static_cast<unsigned char>(expected))) {
                 unread(read, next);
                 break;
             }
@@ -305,51 +308,53 @@ void KeyDecoder::decodePasted(std::uint8_t byte) {
 }
 
 void KeyDecoder::decodeEscape() {
-    const int second = readInSequence();
-    if (second == '[') return decodeCsi(false);
-    if (second == 'O') return decodeSs3(false);
-    if (!isByte(second)) {
+    const ByteRead second = readInSequence();
+    if (second.is('[')) return decodeCsi(false);
+    if (second.is('O')) return decodeSs3(false);
+    if (!second.isByte()) {
         emit(KeyEvent::character(esc));
         return endedBy(second);
     }
-    if (second == esc) {
-        const int third = readInSequence();
-        if (third == '[') return decodeCsi(true);
-        if (third == 'O') return decodeSs3(true);
+    if (second.is(esc)) {
+        const ByteRead third = readInSequence();
+        if (third.is('[')) return decodeCsi(true);
+        if (third.is('O')) return decodeSs3(true);
         emit(KeyEvent::character(esc));
-        if (isByte(third)) {
+        if (third.isByte()) {
             unread(third);
-            unread(esc);
+            unread(ByteRead::of(esc));
         } else {
             emit(KeyEvent::character(esc));
             endedBy(third);
         }
         return;
     }
-    if (second == '\t') return emit(KeyEvent::extended(scan::shiftTab));
-    if (const std::optional<std::uint8_t> code = altScanCode(second)) return emit(KeyEvent::extended(*code));
+    if (second.is('\t')) return emit(KeyEvent::extended(scan::shiftTab));
+    if (const std::optional<std::uint8_t> code = altScanCode(second.value)) return emit(KeyEvent::extended(*code));
     emit(KeyEvent::character(esc));
     unread(second);
 }
 
 void KeyDecoder::decodeCsi(bool escapePrefixed) {
     const unsigned prefixModifiers = escapePrefixed ? alt : 0;
-    int byte = readInSequence();
-    if (!isByte(byte) || byte < 0x20 || byte > 0x7E) {
+    ByteRead read = readInSequence();
+    if (!read.isByte() || read.value < 0x20 || read.value > 0x7E) {
         // ESC [ alone: Alt+[ has no scan code.
         if (escapePrefixed) emit(KeyEvent::character(esc));
-        return brokeOffBy(byte);
+        return brokeOffBy(read);
     }
-    if (byte == '[') {
-        const int final = readInSequence();
-        if (!isByte(final) || !isFinal(final)) return brokeOffBy(final);
-        if (final >= 'A' && final <= 'E') emitKey(f1 + (final - 'A'), prefixModifiers);
+    if (read.is('[')) {
+        const ByteRead final = readInSequence();
+        if (!isFinal(final)) return brokeOffBy(final);
+        if (final.value >= 'A' && final.value <= 'E') emitKey(f1 + (final.value - 'A'), prefixModifiers);
         return;
     }
     Parameters parameters;
     bool privateMarker = false, intermediate = false, malformed = false;
-    for (int length = 3;; ++length, byte = readInSequence()) {
-        if (!isByte(byte)) return endedBy(byte);
+    int byte = 0;
+    for (int length = 3;; ++length, read = readInSequence()) {
+        if (!read.isByte()) return endedBy(read);
+        byte = read.value;
         if (length > maxSequenceLength) malformed = true;
         if (byte >= '0' && byte <= '9' && !intermediate) {
             parameters.digit(byte);
@@ -366,7 +371,7 @@ void KeyDecoder::decodeCsi(bool escapePrefixed) {
         } else if (isFinal(byte)) {
             break;
         } else {
-            return brokeOffBy(byte);
+            return brokeOffBy(read);
         }
     }
     if (malformed || privateMarker || intermediate) return;
@@ -379,23 +384,24 @@ void KeyDecoder::decodeCsi(bool escapePrefixed) {
 
 void KeyDecoder::decodeSs3(bool escapePrefixed, bool eightBit) {
     const unsigned prefixModifiers = escapePrefixed ? alt : 0;
-    int byte = readInSequence();
-    if (!isByte(byte) || !(isFinal(byte) || (byte >= '0' && byte <= '9') || byte == ';')) {
+    ByteRead read = readInSequence();
+    if (!read.isByte() || !(isFinal(read) || (read.value >= '0' && read.value <= '9') || read.is(';'))) {
         // ESC O with nothing of a sequence after it: Alt + Shift + O (a lone
         // SS3 byte is nothing).
         if (escapePrefixed) emit(KeyEvent::character(esc));
         if (!eightBit) emit(KeyEvent::extended(*altScanCode('O')));
-        return brokeOffBy(byte);
+        return brokeOffBy(read);
     }
     Parameters parameters;
     bool malformed = false;
-    for (int length = 3; !isFinal(byte); ++length, byte = readInSequence()) {
-        if (!isByte(byte)) return endedBy(byte);
+    for (int length = 3; !isFinal(read); ++length, read = readInSequence()) {
+        if (!read.isByte()) return endedBy(read);
         if (length > maxSequenceLength) malformed = true;
-        if (byte >= '0' && byte <= '9') parameters.digit(byte);
-        else if (byte == ';') parameters.separator();
-        else return brokeOffBy(byte);
+        if (read.value >= '0' && read.value <= '9') parameters.digit(read.value);
+        else if (read.is(';')) parameters.separator();
+        else return brokeOffBy(read);
     }
+    const int byte = read.value;
     if (malformed) return;
     if (parameters.count == 0 && !escapePrefixed) {
         if (const std::optional<std::uint8_t> character = keypadCharacter(byte)) return emit(KeyEvent::character(*character));
@@ -407,36 +413,14 @@ void KeyDecoder::decodeSs3(bool escapePrefixed, bool eightBit) {
 }
 
 void KeyDecoder::decodeUtf8(std::uint8_t lead) {
-    // The second byte's range excludes overlong forms, surrogates and code
-    // points beyond U+10FFFF.
-    int length = 0;
-    char32_t codePoint = 0;
-    int low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return;  // a continuation byte without its lead, or a byte that starts nothing
-    }
-    for (int i = 1; i < length; ++i) {
-        const int byte = readInSequence();
-        if (!isByte(byte) || byte < low || byte > high) return brokeOffBy(byte);
-        codePoint = codePoint << 6 | static_cast<char32_t>(byte & 0x3F);
-        low = 0x80;
-        high = 0xBF;
+    std::optional<utf8::CharacterInProgress> character = utf8::CharacterInProgress::startedBy(lead);
+    if (!character) return;  // a continuation byte without its lead, or a byte that starts nothing
+    while (!character->complete()) {
+        const ByteRead read = readInSequence();
+        if (!read.isByte() || !character->take(read.value)) return brokeOffBy(read);
     }
     if (settings_.fromUnicode == nullptr) return;
-    const std::optional<std::uint8_t> code = settings_.fromUnicode(codePoint);
+    const std::optional<std::uint8_t> code = settings_.fromUnicode(character->codePoint());
     if (code) emitTyped(*code);
 }
 

@@ -76,15 +76,15 @@ public:
     bool hasPendingBytes() const;
 
 private:
-    int readByte(int timeoutMilliseconds);
-    int readInSequence();
-    void unread(int byte);
-    void unread(std::string_view bytes, int then);
+    ByteRead readByte(int timeoutMilliseconds);
+    ByteRead readInSequence();
+    void unread(ByteRead read);
+    void unread(std::string_view bytes, ByteRead then);
     void emit(KeyEvent event);
     void emitTyped(std::uint8_t code);
     void emitKey(int key, unsigned modifiers);
-    void endedBy(int signal);
-    void brokeOffBy(int next);
+    void endedBy(ByteRead end);
+    void brokeOffBy(ByteRead next);
 
     void decodeByte(std::uint8_t byte);
     bool decodeKeyString(std::uint8_t first);
@@ -98,9 +98,9 @@ private:
     KeyByteSource& source_;
     DecoderSettings settings_;
     // Read ahead or given back, not yet decoded: bytes, and where a look-ahead
-    // ended by a timeout or the break key, that end (noByte, breakSignal), so
-    // that it is met again at the same place and not waited for twice.
-    std::deque<int> pending_;
+    // ended by a timeout or the break key, that end (none, breakKey), so that
+    // it is met again at the same place and not waited for twice.
+    std::deque<ByteRead> pending_;
     std::deque<KeyEvent> ready_;  // decoded, not yet handed out
     bool sourceEnded_ = false;
     bool pasting_ = false;  // inside a bracketed paste

@@ -1,6 +1,7 @@
 #include "terminal/terminal.h"
 
 #include "terminal/escape_sequences.h"
+#include "terminal/replies_owed.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_replies.h"
 #include "terminal/terminfo.h"
@@ -24,11 +25,12 @@
 namespace vantrelo {
 namespace {
 
-constexpr int positionReplyWaitMilliseconds = 1000;
+constexpr std::chrono::milliseconds positionReplyWait{1000};
 // How long each further byte of a late position reply is waited for.
 constexpr int lateReplyByteWaitMilliseconds = 50;
-// The longest late position reply taken as one: ESC [ and 14 bytes.
-constexpr int longestLateReply = 16;
+
+// Takes a reply out of the bytes it was found among.
+void cutOut(std::string& received, const ReplyPlace& reply) { received.erase(reply.start, reply.end - reply.start); }
 
 }  // namespace
 
@@ -114,7 +116,7 @@ void undoCookedInput(std::string& bytes, const termios& cooked) {
 bool takeModeReply(std::string& received, std::string_view mode) {
     const std::optional<ModeReply> reply = findModeReply(received, mode);
     if (!reply) return false;
-    received.erase(reply->start, reply->end - reply->start);
+    cutOut(received, *reply);
     return reply->set;
 }
 
@@ -133,7 +135,7 @@ void Terminal::takeOver() {
     raw.c_cc[VTIME] = 0;
     setSettings(settingsFd, raw);
     ::tcgetattr(settingsFd, &raw_);  // as the terminal keeps them, for the guard to compare
-    terminalGuard::arm(settingsFd, output_, saved_, raw_, linuxConsole_);
+    terminalGuard::noteTakeOver(settingsFd, output_, saved_, raw_, linuxConsole_);
     // What was waiting in the input queue came in under the cooked settings.
     int waiting = 0;
     if (input_ >= 0 && ::ioctl(input_, FIONREAD, &waiting) == 0 && waiting > 0) {
@@ -144,10 +146,10 @@ void Terminal::takeOver() {
     }
 }
 
-void Terminal::releaseInput() {
+void Terminal::giveKeysBackToTerminal() {
     if (!settingsSaved_) return;
     raw_ = saved_;  // a continue after a stop takes these, not raw ones
-    if (replyOutstanding_) {
+    if (owed_.any()) {
         // A position reply still to come must be neither echoed nor left in
         // a line for the next program: until the end takes it, the terminal
         // keeps no echo and no line mode; its keys keep their signals.
@@ -210,56 +212,42 @@ void Terminal::write(std::string_view bytes) const {
         const std::size_t length = sequenceLength(bytes);
         if (!waitForRoom(output_, rules)) return;
         {
-            const terminalGuard::WriteGuard noSignalInBetween;
+            const terminalGuard::HandledSignalsBlocked noSignalInBetween;
             writeAll(output_, bytes.substr(0, length));
         }
         bytes.remove_prefix(length);
     }
 }
 
-int Terminal::nextByte(int timeoutMilliseconds) {
+ByteRead Terminal::takeByte(int timeoutMilliseconds) {
+    if (pendingInput_.empty()) return readKeyByte(timeoutMilliseconds);
+    const auto byte = static_cast<unsigned char>(pendingInput_.front());
+    pendingInput_.erase(0, 1);
+    return ByteRead::of(byte);
+}
+
+// A reply still owed that comes among the keys is dropped where it begins;
+// one whose bytes came too far apart for that goes out as keys, and is seen
+// going by.
+ByteRead Terminal::nextByte(int timeoutMilliseconds) {
     for (;;) {
         if (breakPending_) {
             breakPending_ = false;
-            return breakSignal;
+            return ByteRead::breakKey();
         }
-        if (!pendingInput_.empty()) {
-            const unsigned char byte = static_cast<unsigned char>(pendingInput_.front());
-            pendingInput_.erase(0, 1);
-            if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(byte)) continue;
-            return handOut(byte);
-        }
-        const int byte = readKeyByte(timeoutMilliseconds);
-        if (byte < 0) return byte;
-        if (replyOutstanding_ && (byte == 0x1B || byte == 0x9B) && dropLateReply(static_cast<unsigned char>(byte))) {
-            continue;
-        }
-        return handOut(byte);
+        const ByteRead read = takeByte(timeoutMilliseconds);
+        if (!read.isByte()) return read;
+        if (owed_.any() && (read.is(0x1B) || read.is(0x9B)) && dropLateReply(read.value)) continue;
+        owed_.passedAsKey(read.value);
+        return read;
     }
 }
 
-// A late reply whose bytes came too far apart for dropLateReply went on as
-// keys, and the key decoder drops it as a sequence it does not know: the
-// bytes given out are watched, and a reply among them is no longer awaited.
-int Terminal::handOut(int byte) {
-    if (!replyOutstanding_) return byte;
-    handedOut_ += static_cast<char>(byte);
-    const auto longest = static_cast<std::size_t>(longestLateReply);
-    if (handedOut_.size() > longest) handedOut_.erase(0, handedOut_.size() - longest);
-    if (const auto reply = findPositionReply(handedOut_); reply && reply->end == handedOut_.size()) {
-        replyOutstanding_ = cornerReplyOutstanding_;  // the corner's answer comes after the position's
-        cornerReplyOutstanding_ = false;
-        handedOut_.clear();
-    }
-    return byte;
-}
-
-int Terminal::readKeyByte(int timeoutMilliseconds) {
-    if (!keysFromTerminal_) return endOfInput;
+ByteRead Terminal::readKeyByte(int timeoutMilliseconds) {
+    if (!keysFromTerminal_) return ByteRead::endOfInput();
     pollfd watched[3] = {{input_, POLLIN, 0},
                          {terminalGuard::breakDescriptor(), POLLIN, 0},
                          {terminalGuard::wakeDescriptor(), POLLIN, 0}};
-    using Clock = std::chrono::steady_clock;
     const bool wakeable = terminalGuard::wakeable();
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMilliseconds, 0));
     for (;;) {
@@ -274,7 +262,7 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
         if (changePending_ && timeoutMilliseconds <= 0) {
             changePending_ = false;
             measured_ = measure();
-            return terminalChanged;
+            return ByteRead::terminalChanged();
         }
         // Without the wake descriptors a signal that comes just before the
         // poll would wait for the next key: the poll looks at the record
@@ -287,16 +275,16 @@ int Terminal::readKeyByte(int timeoutMilliseconds) {
         }
         const int ready = ::poll(watched, 3, wait);
         terminalGuard::honourPendingSignal();
-        if (terminalGuard::takeBreak()) return breakSignal;
+        if (terminalGuard::takeBreak()) return ByteRead::breakKey();
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0 && wait != timeoutMilliseconds && (timeoutMilliseconds < 0 || Clock::now() < deadline)) continue;
-        if (ready <= 0) return noByte;
+        if (ready <= 0) return ByteRead::none();
         if (watched[0].revents == 0) continue;  // only a wake-up
         unsigned char byte;
         const ssize_t got = ::read(input_, &byte, 1);
-        if (got == 1) return byte;
+        if (got == 1) return ByteRead::of(byte);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        return endOfInput;  // the terminal hung up
+        return ByteRead::endOfInput();  // the terminal hung up
     }
 }
 
@@ -307,37 +295,29 @@ bool Terminal::dropLateReply(unsigned char first) {
     std::string candidate(1, static_cast<char>(first));
     for (int length = 1;; ++length) {
         if (const auto reply = findPositionReply(candidate); reply && reply->start == 0) {
-            replyOutstanding_ = cornerReplyOutstanding_;  // the corner's answer comes after the position's
-            cornerReplyOutstanding_ = false;
+            owed_.arrived();
             pendingInput_.insert(0, candidate.substr(reply->end));
             return true;
         }
-        if (length == longestLateReply) break;
+        if (length == static_cast<int>(RepliesOwed::longestReply)) break;
         const char last = candidate.back();
         if (length > 1 && !(last == '[' || last == ';' || (last >= '0' && last <= '9'))) break;
-        int next;
-        if (!pendingInput_.empty()) {
-            next = static_cast<unsigned char>(pendingInput_.front());
-            pendingInput_.erase(0, 1);
-        } else {
-            next = readKeyByte(lateReplyByteWaitMilliseconds);
-        }
-        if (next < 0) {
-            if (next == breakSignal) breakPending_ = true;
+        const ByteRead next = takeByte(lateReplyByteWaitMilliseconds);
+        if (!next.isByte()) {
+            if (next.kind == ByteRead::Kind::breakKey) breakPending_ = true;
             break;
         }
-        candidate += static_cast<char>(next);
+        candidate += static_cast<char>(next.value);
     }
     pendingInput_.insert(0, candidate.substr(1));
     return false;
 }
 
 // The one wait for a position reply: until it is among the bytes read (then
-// given, the bytes kept in `received`) or the wait is over.
-std::optional<PositionReply> Terminal::awaitPositionReply(std::string& received) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(positionReplyWaitMilliseconds);
+// given, the bytes kept in `received`) or the deadline has passed.
+std::optional<PositionReply> Terminal::awaitPositionReply(std::string& received, Clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd readable{input_, POLLIN, 0};
         const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
@@ -354,12 +334,12 @@ std::optional<PositionReply> Terminal::awaitPositionReply(std::string& received)
     }
 }
 
-void Terminal::settleLateReply() {
-    if (!replyOutstanding_ || input_ < 0 || terminalGuard::signalPending()) return;
+void Terminal::awaitAndDropOwedReply() {
+    if (!owed_.any() || input_ < 0 || terminalGuard::signalPending()) return;
     // Until its wait is over, so that it is not left for the next program;
     // what else came meanwhile is dropped with it.
     std::string received;
-    if (awaitPositionReply(received)) replyOutstanding_ = false;
+    if (awaitPositionReply(received, Clock::now() + positionReplyWait)) owed_.giveUp();
 }
 
 namespace {
@@ -414,80 +394,99 @@ bool Terminal::sizeChanged() const {
 // so that the program always starts where the cursor stands.
 ConsoleGeometry Terminal::measure() {
     ConsoleGeometry geometry;
-    winsize size{};
-    const bool sizeKnown = ::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-    measuredSize_ = size;
-    bool askCorner = false;
-    if (sizeKnown) {
-        geometry.columns = size.ws_col;
-        geometry.rows = size.ws_row;
-    } else if (const int lines = sideFromEnvironment("LINES"), columns = sideFromEnvironment("COLUMNS");
-               lines > 0 && columns > 0) {
-        geometry.columns = columns;
-        geometry.rows = lines;
-    } else {
-        askCorner = true;
-    }
+    const SizeFrom sizeFrom = sizeWithoutAsking(geometry);
+    // Without a reply the cursor stands at the start of the bottom row.
     geometry.cursorRow = geometry.rows;
     geometry.cursorColumn = 1;
     if (input_ < 0) return geometry;
-
-    // Ask for the cursor position; at start also for the cursor shape and
-    // the key modes. Terminals answer in order: the shape (where asked and
-    // understood) comes before the position. Bytes around the replies are
-    // keys typed ahead; they stay keys.
-    // Only what the terminal takes is sent. The shape (DECRQSS) and mode
-    // (DECRQM) requests go neither to the Linux console nor to a multiplexer
-    // (TERM screen…, tmux… or dvtm…, or STY set, GNU screen's own variable,
-    // which holds where TERM was set otherwise): GNU screen, tmux and dvtm
-    // answer neither request, and of the shape request GNU screen writes the
-    // body to its own terminal as text and dvtm shows it in its window. Each
-    // answers the position request, and mosh (which keeps the TERM of its
-    // client) takes all three without a word.
     const bool atStart = !shapeAsked_;
+    sendRequests(atStart, sizeFrom == SizeFrom::terminal);
+    std::string received;
+    takeReplies(geometry, received);
+    if (sizeFrom != SizeFrom::kernel) {
+        geometry.rows = std::max(geometry.rows, geometry.cursorRow);
+        geometry.columns = std::max(geometry.columns, geometry.cursorColumn);
+    }
+    if (atStart) takeStartReplies(received);
+    pendingInput_ += received;
+    return geometry;
+}
+
+// The size from the kernel, else from LINES and COLUMNS, into `geometry`;
+// where neither knows it, the size stays 80 × 25 until the terminal answers.
+Terminal::SizeFrom Terminal::sizeWithoutAsking(ConsoleGeometry& geometry) {
+    winsize size{};
+    const bool sizeKnown = ::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    measuredSize_ = size;
+    if (sizeKnown) {
+        geometry.columns = size.ws_col;
+        geometry.rows = size.ws_row;
+        return SizeFrom::kernel;
+    }
+    if (const int lines = sideFromEnvironment("LINES"), columns = sideFromEnvironment("COLUMNS");
+        lines > 0 && columns > 0) {
+        geometry.columns = columns;
+        geometry.rows = lines;
+        return SizeFrom::environment;
+    }
+    return SizeFrom::terminal;
+}
+
+// Asks for the cursor position, then the far corner's where the size is
+// the terminal's to tell; at start first the cursor shape and the key modes.
+// Terminals answer in order: the shape (where asked and understood) comes
+// before the position. Bytes around the replies are keys typed ahead; they
+// stay keys.
+// Only what the terminal takes is sent. The shape (DECRQSS) and mode (DECRQM)
+// requests go neither to the Linux console nor to a multiplexer (TERM
+// screen…, tmux… or dvtm…, or STY set, GNU screen's own variable, which holds
+// where TERM was set otherwise): GNU screen, tmux and dvtm answer neither
+// request, and of the shape request GNU screen writes the body to its own
+// terminal as text and dvtm shows it in its window. Each answers the position
+// request, and mosh (which keeps the TERM of its client) takes all three
+// without a word.
+void Terminal::sendRequests(bool atStart, bool askFarCorner) {
     std::string request;
     if (atStart && !linuxConsole_ && !multiplexer_) {
         request += escape::askCursorShape;
         if (keysFromTerminal_) request += escape::askKeyModes;
     }
     request += escape::askCursorPosition;
-    if (askCorner) request += escape::askFarCorner;
+    if (askFarCorner) request += escape::askFarCorner;
     shapeAsked_ = true;
     write(request);
-    std::string received;
-    replyOutstanding_ = true;
-    cornerReplyOutstanding_ = askCorner;
-    handedOut_.clear();
-    if (const std::optional<PositionReply> reply = awaitPositionReply(received)) {
-        geometry.cursorRow = reply->row;
-        geometry.cursorColumn = reply->column;
-        received.erase(reply->start, reply->end - reply->start);
-        replyOutstanding_ = cornerReplyOutstanding_;
-        cornerReplyOutstanding_ = false;
-        if (replyOutstanding_) {
-            std::optional<PositionReply> corner = findPositionReply(received);
-            if (!corner) corner = awaitPositionReply(received);
-            if (corner) {
-                geometry.rows = corner->row;
-                geometry.columns = corner->column;
-                received.erase(corner->start, corner->end - corner->start);
-                replyOutstanding_ = false;
-            }
-        }
-    }
-    if (!sizeKnown) {
-        geometry.rows = std::max(geometry.rows, geometry.cursorRow);
-        geometry.columns = std::max(geometry.columns, geometry.cursorColumn);
-    }
-    if (atStart) {
-        const auto shape = findShapeReply(received);
-        if (shape) received.erase(shape->start, shape->end - shape->start);
-        terminalGuard::noteCursorShapeAsFound(shape && shape->shape >= 0 ? shape->shape : shapeNotReported());
-        pasteWasOn_ = takeModeReply(received, "2004");
-        altEscapeWasOn_ = takeModeReply(received, "1036");
-    }
-    pendingInput_ += received;
-    return geometry;
+    owed_.asked(askFarCorner);
+}
+
+// The cursor position, and the far corner's where it was asked, each within
+// its wait, into `geometry`; each reply taken out of the bytes `received`.
+// A reply that does not come in time is still owed.
+void Terminal::takeReplies(ConsoleGeometry& geometry, std::string& received) {
+    const std::optional<PositionReply> reply = awaitPositionReply(received, Clock::now() + positionReplyWait);
+    if (!reply) return;
+    geometry.cursorRow = reply->row;
+    geometry.cursorColumn = reply->column;
+    cutOut(received, *reply);
+    owed_.arrived();
+    if (owed_.first() != RepliesOwed::Reply::farCorner) return;
+    std::optional<PositionReply> corner = findPositionReply(received);
+    if (!corner) corner = awaitPositionReply(received, Clock::now() + positionReplyWait);
+    if (!corner) return;
+    geometry.rows = corner->row;
+    geometry.columns = corner->column;
+    cutOut(received, *corner);
+    owed_.arrived();
+}
+
+// The answers that only the first measure asks for: the cursor shape as
+// found, for the guard to put back, and whether the terminal had the key
+// modes on already; each taken out of the bytes `received`.
+void Terminal::takeStartReplies(std::string& received) {
+    const std::optional<ShapeReply> shape = findShapeReply(received);
+    if (shape) cutOut(received, *shape);
+    terminalGuard::noteCursorShapeAsFound(shape && shape->shape >= 0 ? shape->shape : shapeNotReported());
+    pasteWasOn_ = takeModeReply(received, "2004");
+    altEscapeWasOn_ = takeModeReply(received, "1036");
 }
 
 ConsoleGeometry Terminal::measureAtStart() {

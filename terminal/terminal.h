@@ -9,6 +9,7 @@
 #include "terminal/terminal_windows.h"
 #else
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <termios.h>
 
 #include "terminal/key_byte_source.h"
+#include "terminal/replies_owed.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_replies.h"
 
@@ -51,7 +53,7 @@ public:
     // once the cursor-position reply is read, so that the terminal's keys
     // (Ctrl+C, typing for the shell) keep their meaning. (Without the reply
     // yet, echo and line mode stay off until the end has dropped it.)
-    void releaseInput();
+    void giveKeysBackToTerminal();
 
     // The size (where the kernel knows none: LINES and COLUMNS, else the
     // terminal's answer, else 80 × 25) and the cursor position, asked
@@ -64,19 +66,19 @@ public:
     // which puts it back at every end.
     ConsoleGeometry measureAtStart();
     // The size and cursor position as last measured: at start, or after the
-    // terminal changed (nextByte gave terminalChanged after a resize or a
+    // terminal changed (nextByte gave a terminal change after a resize or a
     // continue, and measured them again).
     const ConsoleGeometry& measured() const { return measured_; }
-    // Before the end: a position reply still to come is waited for (within
-    // its wait) and dropped, so that it is not left for the next program.
-    void settleLateReply();
+    // Before the end: a position reply still owed is waited for (within its
+    // wait) and dropped, so that it is not left for the next program.
+    void awaitAndDropOwedReply();
 
     // Writes every byte, retrying after interruptions.
     void write(std::string_view bytes) const;
 
     // One byte of keyboard input, waiting at most `timeoutMilliseconds`
     // (−1: as long as it takes), as a KeyByteSource gives it.
-    int nextByte(int timeoutMilliseconds) override;
+    ByteRead nextByte(int timeoutMilliseconds) override;
     // Throws away what was typed and not yet read.
     void discardTypedInput();
 
@@ -85,12 +87,22 @@ public:
     bool utf8() const { return utf8_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Where the size of a measure comes from, in this order of trust.
+    enum class SizeFrom : std::uint8_t { kernel, environment, terminal };
+
     ConsoleGeometry measure();
+    SizeFrom sizeWithoutAsking(ConsoleGeometry& geometry);
+    void sendRequests(bool atStart, bool askFarCorner);
+    void takeReplies(ConsoleGeometry& geometry, std::string& received);
+    void takeStartReplies(std::string& received);
     bool sizeChanged() const;
-    std::optional<PositionReply> awaitPositionReply(std::string& received);
-    int readKeyByte(int timeoutMilliseconds);
+    std::optional<PositionReply> awaitPositionReply(std::string& received, Clock::time_point deadline);
+    // The next byte: first those read while waiting for a reply, then the
+    // terminal's (readKeyByte).
+    ByteRead takeByte(int timeoutMilliseconds);
+    ByteRead readKeyByte(int timeoutMilliseconds);
     bool dropLateReply(unsigned char first);
-    int handOut(int byte);
 
     int output_ = -1;
     int input_ = -1;  // the terminal's input: keys, or only the position reply
@@ -102,14 +114,12 @@ private:
     bool shapeAsked_ = false;
     bool pasteWasOn_ = false;
     bool altEscapeWasOn_ = false;
-    bool replyOutstanding_ = false;  // a position reply was asked for and has not come
-    bool cornerReplyOutstanding_ = false;  // and after it the far corner's, not come either
+    RepliesOwed owed_;
     bool changePending_ = false;     // a resize or continue not yet reported
     bool breakPending_ = false;      // the break key, met while looking at a late reply
     ConsoleGeometry measured_;
     winsize measuredSize_{};  // the kernel's window size at the last measure
     std::string pendingInput_;  // bytes read while waiting for a reply: keys, given out first
-    std::string handedOut_;     // the last bytes given out while a reply is outstanding
     std::string typedBeforeTakeOver_;  // keys that came before the take-over
     termios saved_{};  // as found; the guard puts these back at the end
     termios raw_{};    // in force while the program runs

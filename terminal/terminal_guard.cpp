@@ -80,7 +80,7 @@ void undoTakeOver(bool (*sendSequence)(std::string_view), bool giveUp) {
     if (altEscapeToPutBack != 0) sendIt(escape::altSendsEscapeOff);
     // The settings and the end of the record together: a stop in between
     // would take the terminal over again for a program that is ending.
-    const WriteGuard noSignalInBetween;
+    const HandledSignalsBlocked noSignalInBetween;
     while (::tcsetattr(settingsFd, TCSANOW, savedSettings) != 0 && errno == EINTR) {
     }
     if (giveUp) armed = 0;
@@ -224,7 +224,8 @@ sigset_t handledSignals() {
 
 }  // namespace
 
-void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw, bool linuxConsole) {
+void noteTakeOver(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw,
+                  bool linuxConsole) {
     settingsFd = settingsDescriptor;
     outputFd = outputDescriptor;
     savedSettings = &saved;
@@ -271,7 +272,7 @@ bool sendFromProgram(std::string_view bytes) {
         if (ready <= 0) return false;  // stalled while a signal is honoured
         break;
     }
-    const WriteGuard noSignalInBetween;
+    const HandledSignalsBlocked noSignalInBetween;
     return writeAll(outputFd, bytes) == 0;
 }
 
@@ -340,11 +341,11 @@ void honourPendingSignal() {
     dieOf(signalNumber);
 }
 
-WriteGuard::WriteGuard() {
+HandledSignalsBlocked::HandledSignalsBlocked() {
     const sigset_t set = handledSignals();
     ::sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 
-WriteGuard::~WriteGuard() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+HandledSignalsBlocked::~HandledSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace vantrelo::terminalGuard

@@ -76,7 +76,8 @@ namespace vantrelo::terminalGuard {
 
 // Takes note of the terminal once its settings are saved and raw ones set.
 // The settings are not copied: `saved` and `raw` must stay for the run.
-void arm(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw, bool linuxConsole);
+void noteTakeOver(int settingsDescriptor, int outputDescriptor, const termios& saved, const termios& raw,
+                  bool linuxConsole);
 void noteRegionSet(int bottomRow);
 void noteCursorShown(CursorShape shape);
 void noteCursorHidden();
@@ -132,12 +133,12 @@ bool signalPending();
 inline constexpr int hurriedPatience = 100;
 
 // Blocks the handled signals for the life of the object.
-class WriteGuard {
+class HandledSignalsBlocked {
 public:
-    WriteGuard();
-    ~WriteGuard();
-    WriteGuard(const WriteGuard&) = delete;
-    WriteGuard& operator=(const WriteGuard&) = delete;
+    HandledSignalsBlocked();
+    ~HandledSignalsBlocked();
+    HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+    HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
 
 private:
     sigset_t previous_;

@@ -65,8 +65,9 @@ BOOL WINAPI controlHandler(DWORD control) {
 
 }  // namespace
 
-void arm(void* input, void* output, unsigned long inputMode, unsigned long outputMode, unsigned long cursorSize,
-         bool cursorVisible, unsigned inputCodePage, unsigned outputCodePage, int windowTop, int windowLeft) {
+void noteTakeOver(void* input, void* output, unsigned long inputMode, unsigned long outputMode,
+                  unsigned long cursorSize, bool cursorVisible, unsigned inputCodePage, unsigned outputCodePage,
+                  int windowTop, int windowLeft) {
     record.input = static_cast<HANDLE>(input);
     record.output = static_cast<HANDLE>(output);
     record.inputMode = inputMode;

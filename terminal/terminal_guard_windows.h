@@ -32,8 +32,9 @@ namespace vantrelo::terminalGuard {
 // Takes note of the console once its state is saved (the handles are
 // HANDLEs). `windowTop`, `windowLeft`: the screen buffer's cell of the
 // window's first row and column, for the cursor's place.
-void arm(void* input, void* output, unsigned long inputMode, unsigned long outputMode, unsigned long cursorSize,
-         bool cursorVisible, unsigned inputCodePage, unsigned outputCodePage, int windowTop, int windowLeft);
+void noteTakeOver(void* input, void* output, unsigned long inputMode, unsigned long outputMode,
+                  unsigned long cursorSize, bool cursorVisible, unsigned inputCodePage, unsigned outputCodePage,
+                  int windowTop, int windowLeft);
 // The window moved in the screen buffer (a resize).
 void noteWindow(int windowTop, int windowLeft);
 void noteCursorPlace(int row, int column);

@@ -55,10 +55,10 @@ std::string sentBytes(std::string_view compiled) {
 class StringSource final : public KeyByteSource {
 public:
     explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
-    int nextByte(int) override {
-        if (read < bytes_.size()) return static_cast<unsigned char>(bytes_[read++]);
-        if (read++ == bytes_.size()) return 'x';
-        return endOfInput;
+    ByteRead nextByte(int) override {
+        if (read < bytes_.size()) return ByteRead::of(static_cast<unsigned char>(bytes_[read++]));
+        if (read++ == bytes_.size()) return ByteRead::of('x');
+        return ByteRead::endOfInput();
     }
     std::size_t read = 0;
 

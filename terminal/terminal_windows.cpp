@@ -131,8 +131,8 @@ void Terminal::takeOver() {
     if (input_ != nullptr) GetConsoleMode(handleOf(input_), &inputMode);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(handleOf(output_), &info);
-    terminalGuard::arm(input_, output_, inputMode, outputMode, cursor.dwSize, cursor.bVisible != 0, GetConsoleCP(),
-                       GetConsoleOutputCP(), info.srWindow.Top, info.srWindow.Left);
+    terminalGuard::noteTakeOver(input_, output_, inputMode, outputMode, cursor.dwSize, cursor.bVisible != 0,
+                                GetConsoleCP(), GetConsoleOutputCP(), info.srWindow.Top, info.srWindow.Left);
     if (input_ != nullptr) {
         // Key events alone: no line input, no echo, no processed input (Ctrl+C
         // is a key), no mouse and no escape sequences for keys; the window's
@@ -145,7 +145,7 @@ void Terminal::takeOver() {
 }
 
 // The input mode was not changed when keys do not come from the console.
-void Terminal::releaseInput() {}
+void Terminal::giveKeysBackToTerminal() {}
 
 ConsoleGeometry Terminal::measure() {
     ConsoleGeometry geometry;
@@ -206,22 +206,22 @@ void Terminal::readEvents() {
     }
 }
 
-int Terminal::nextByte(int timeoutMilliseconds) {
+ByteRead Terminal::nextByte(int timeoutMilliseconds) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         if (!pending_.empty()) {
             const auto byte = static_cast<unsigned char>(pending_.front());
             pending_.erase(0, 1);
-            return byte;
+            return ByteRead::of(byte);
         }
-        if (terminalGuard::takeBreak()) return breakSignal;
+        if (terminalGuard::takeBreak()) return ByteRead::breakKey();
         if (changePending_ && timeoutMilliseconds <= 0) {
             changePending_ = false;
-            return terminalChanged;
+            return ByteRead::terminalChanged();
         }
-        if (input_ == nullptr) return endOfInput;
+        if (input_ == nullptr) return ByteRead::endOfInput();
         DWORD count = 0;
-        if (GetNumberOfConsoleInputEvents(handleOf(input_), &count) == 0) return endOfInput;
+        if (GetNumberOfConsoleInputEvents(handleOf(input_), &count) == 0) return ByteRead::endOfInput();
         if (count > 0) {
             readEvents();
             continue;
@@ -229,12 +229,12 @@ int Terminal::nextByte(int timeoutMilliseconds) {
         DWORD wait = INFINITE;
         if (timeoutMilliseconds >= 0) {
             const ULONGLONG elapsed = GetTickCount64() - start;
-            if (elapsed >= static_cast<ULONGLONG>(timeoutMilliseconds)) return noByte;
+            if (elapsed >= static_cast<ULONGLONG>(timeoutMilliseconds)) return ByteRead::none();
             wait = static_cast<DWORD>(static_cast<ULONGLONG>(timeoutMilliseconds) - elapsed);
         }
         HANDLE watched[2] = {handleOf(input_), handleOf(terminalGuard::breakEvent())};
         const DWORD woken = WaitForMultipleObjects(watched[1] != nullptr ? 2 : 1, watched, FALSE, wait);
-        if (woken == WAIT_FAILED) return endOfInput;
+        if (woken == WAIT_FAILED) return ByteRead::endOfInput();
     }
 }
 

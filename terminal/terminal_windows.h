@@ -38,20 +38,20 @@ public:
     // to raw key events.
     void takeOver();
     // When keys do not come from the console: its input mode as found again.
-    void releaseInput();
+    void giveKeysBackToTerminal();
 
     // The size of the console's window and where the cursor stands in it.
     ConsoleGeometry measureAtStart();
     const ConsoleGeometry& measured() const { return measured_; }
-    // No reply is ever asked of a console: nothing to wait for.
-    void settleLateReply() {}
+    // No reply is ever asked of a console: none is owed at the end.
+    void awaitAndDropOwedReply() {}
 
     // Text, as UTF-8, at the cursor (the console moves it and wraps).
     void write(std::string_view bytes) const;
 
     // One byte of keyboard input, as a KeyByteSource gives it: a key event's
     // character code, or 0 and the scan code of an extended key.
-    int nextByte(int timeoutMilliseconds) override;
+    ByteRead nextByte(int timeoutMilliseconds) override;
     // Throws away what was typed and not yet read.
     void discardTypedInput();
 

@@ -492,14 +492,16 @@ TEST(KeyDecoder, BracketedPaste) {
 TEST(KeyDecoder, APasteOfAnyLengthIsHandedOutAsItComes) {
     class LongPaste final : public KeyByteSource {
     public:
-        int nextByte(int) override {
+        ByteRead nextByte(int) override {
             const std::string_view begin = "\033[200~", end = "\033[201~";
             constexpr std::size_t digits = 10000;
             const std::size_t at = read++;
-            if (at < begin.size()) return static_cast<unsigned char>(begin[at]);
-            if (at < begin.size() + digits) return '0' + static_cast<int>((at - begin.size()) % 10);
-            if (at < begin.size() + digits + end.size()) return static_cast<unsigned char>(end[at - begin.size() - digits]);
-            return endOfInput;
+            if (at < begin.size()) return ByteRead::of(static_cast<unsigned char>(begin[at]));
+            if (at < begin.size() + digits) return ByteRead::of(static_cast<std::uint8_t>('0' + (at - begin.size()) % 10));
+            if (at < begin.size() + digits + end.size()) {
+                return ByteRead::of(static_cast<unsigned char>(end[at - begin.size() - digits]));
+            }
+            return ByteRead::endOfInput();
         }
         std::size_t read = 0;
     } source;

@@ -22,7 +22,7 @@ struct Step {
     std::string bytes;
     int pauseMilliseconds = 0;
     bool breakSignal = false;
-    bool wakeUp = false;  // noByte however long the wait
+    bool wakeUp = false;  // nothing, however long the wait
 
     template <std::size_t N>
     Step(const char (&text)[N]) : bytes(text, N - 1) {}  // keeps a "\0"
@@ -58,7 +58,7 @@ public:
         }
     }
 
-    int nextByte(int timeoutMilliseconds) override {
+    ByteRead nextByte(int timeoutMilliseconds) override {
         timeoutsAsked.push_back(timeoutMilliseconds);
         while (!items_.empty()) {
             Item& item = items_.front();
@@ -69,14 +69,15 @@ public:
                     continue;
                 }
                 item.value -= timeoutMilliseconds;
-                return noByte;
+                return ByteRead::none();
             }
             const Item taken = item;
             items_.pop_front();
-            if (taken.kind == Item::wakeUp) return noByte;
-            return taken.kind == Item::byte ? taken.value : KeyByteSource::breakSignal;
+            if (taken.kind == Item::wakeUp) return ByteRead::none();
+            if (taken.kind == Item::breakSignal) return ByteRead::breakKey();
+            return ByteRead::of(static_cast<std::uint8_t>(taken.value));
         }
-        return endOfInput;
+        return ByteRead::endOfInput();
     }
 
     std::vector<int> timeoutsAsked;
