@@ -8,7 +8,7 @@
 //                columns, TERM=xterm) as its controlling terminal, this
 //                program the terminal: it answers the cursor-position request
 //                ESC [ 6 n as a terminal does (the program asks before it
-//                writes anything, with the cursor at the top left: ESC [ 1 ; 1 R),
+//                shows anything, the cursor at the top left: ESC [ 1 ; 1 R),
 //                types 2 Enter 3 Enter 0 Enter once the first prompt shows and
 //                a blank at PRESS ANY KEY TO CONTINUE, and reads everything
 //                the program writes until it has closed the terminal.
@@ -50,7 +50,6 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
