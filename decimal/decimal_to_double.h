@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace vantrelo {
 
@@ -40,15 +39,5 @@ struct DecimalConversion {
 };
 
 DecimalConversion decimalToDouble(const DecimalNumber& number);
-
-// The two ways to the result, for the tests. The reference is steps 1 to 7 as
-// stated above. The fast path gives the same result from one wide product and
-// an error bound, or nothing when a rounding boundary (or the overflow limit,
-// or the subnormal range) lies within the bound; decimalToDouble then takes
-// the reference.
-namespace detail {
-DecimalConversion decimalToDoubleReference(const DecimalNumber& number);
-std::optional<DecimalConversion> decimalToDoubleFast(const DecimalNumber& number);
-}  // namespace detail
 
 }  // namespace vantrelo

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
-#include "decimal/byte_words.h"
 #include "decimal/decimal_to_double.h"
 
 namespace vantrelo {
@@ -105,47 +103,6 @@ bool isBlankInside(unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c 
 
 bool isDigit(unsigned c) { return c - '0' < 10; }
 
-// --- Digits 8 at a time -------------------------------------------------------
-//
-// A word holds 8 characters of the line, the first in the lowest byte.
-
-std::uint64_t eightCharacters(const unsigned char* at) { return loadCharacters<std::uint64_t>(at); }
-
-// Whether all 8 characters of a word are digits: a byte is 0x30 to 0x39
-// exactly when its high half is 3, both as it is and after adding 6 (0x3A and
-// up become 0x40 and up). Both high halves are gathered in one byte, 0x33 for
-// a digit. A carry from one byte into the next needs a byte of 0xFA or more,
-// which already fails.
-bool areEightDigits(std::uint64_t word) {
-    constexpr std::uint64_t highHalves = everyByte(0xF0);
-    const std::uint64_t asIs = word & highHalves;
-    const std::uint64_t plusSix = ((word + everyByte(6)) & highHalves) >> 4;
-    return (asIs | plusSix) == everyByte(0x33);
-}
-
-// The value of 8 digit characters. Neighbouring fields are joined pairwise:
-// bytes into 2-digit values (10 × first + second), those into 4-digit values
-// in 16-bit fields, and those into the 8-digit value.
-std::uint64_t valueOfEightDigits(std::uint64_t word) {
-    word -= everyByte('0');
-    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
-    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
-    return (word & 0xFFFFFFFFu) * 10000 + (word >> 32);
-}
-
-// The same for 4 characters.
-bool areFourDigits(std::uint32_t word) {
-    const std::uint32_t asIs = word & 0xF0F0F0F0u;
-    const std::uint32_t plusSix = ((word + 0x06060606u) & 0xF0F0F0F0u) >> 4;
-    return (asIs | plusSix) == 0x33333333u;
-}
-
-std::uint32_t valueOfFourDigits(std::uint32_t word) {
-    word -= 0x30303030u;
-    word = (word * 10 + (word >> 8)) & 0x00FF00FFu;
-    return (word & 0xFFFFu) * 100 + (word >> 16);
-}
-
 // The significant digits of a mantissa: up to 18 kept, later ones dropped.
 struct KeptDigits {
     std::uint64_t value = 0;
@@ -153,13 +110,6 @@ struct KeptDigits {
 
     // Takes the run of digits from `next` on; gives where it ends.
     const unsigned char* takeRun(const unsigned char* next, const unsigned char* end) {
-        while (count <= significantDigitsKept - 8 && end - next >= 8) {
-            const std::uint64_t word = eightCharacters(next);
-            if (!areEightDigits(word)) break;
-            value = value * 100'000'000 + valueOfEightDigits(word);
-            count += 8;
-            next += 8;
-        }
         for (; count < significantDigitsKept && next != end && isDigit(*next); ++next) {
             value = value * 10 + (*next - '0');
             ++count;
@@ -176,64 +126,6 @@ const unsigned char* skipZeros(const unsigned char* next, const unsigned char* e
 }
 
 bool isExponentLetter(unsigned c) { return (c | 0x20) == 'e' || (c | 0x20) == 'd'; }
-
-// The common form of a line, read in one pass: [sign] digits ["." digits]
-// [letter [sign] digits], with at least one digit before the letter, and
-// nothing else, not even a blank. It gives the same number as parseDecimal;
-// any other line is left to that, from its start.
-bool readPlainDecimal(const unsigned char* const begin, const unsigned char* const end, DecimalNumber& number) {
-    const unsigned char* next = begin;
-    // A sign, taken without a branch on which it is: "+" and "-" (0x2B and
-    // 0x2D) as bits of one mask, a test that compilers keep as arithmetic.
-    const auto takeSign = [&] {
-        const unsigned c = next != end ? *next : 0;
-        constexpr std::uint64_t signs = (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-');
-        next += (signs >> (c & 63)) & (c >> 6 == 0 ? 1 : 0);
-        return c == '-';
-    };
-    number.negative = takeSign();
-    KeptDigits kept;
-    const unsigned char* const mantissa = next;
-    next = skipZeros(next, end);
-    number.leadingZeros = static_cast<int>(next - mantissa);
-    next = kept.takeRun(next, end);
-    number.digitsBeforePoint = static_cast<int>(next - mantissa);
-    const unsigned char* fraction = next;
-    if (next != end && *next == '.') {
-        fraction = ++next;
-        if (kept.count == 0) {
-            next = skipZeros(next, end);
-            number.leadingZeros += static_cast<int>(next - fraction);
-        }
-        next = kept.takeRun(next, end);
-    }
-    if (number.digitsBeforePoint == 0 && next == fraction) return false;  // no digit
-    number.leadingDigits = kept.value;
-    number.leadingDigitCount = kept.count;
-    if (next != end && isExponentLetter(*next)) {
-        ++next;
-        const int negativeExponent = takeSign() ? 1 : 0;
-        int exponent = 0;
-        if (const std::ptrdiff_t left = end - next; left >= 1 && left <= 4 && end - begin >= 4) {
-            // 1 to 4 characters to the end of the line: if they are all digits,
-            // their value at once, read as the last 4 characters of the line
-            // with those before them made "0" (at most 9999: no limit applies).
-            std::uint32_t word = loadCharacters<std::uint32_t>(end - 4);
-            const int before = static_cast<int>(4 - left);
-            const std::uint32_t zerosBefore = static_cast<std::uint32_t>((std::uint64_t{1} << (8 * before)) - 1);
-            word = (word & ~zerosBefore) | (0x30303030u & zerosBefore);
-            if (!areFourDigits(word)) return false;
-            exponent = static_cast<int>(valueOfFourDigits(word));
-            next = end;
-        }
-        for (; next != end && isDigit(*next); ++next) {
-            exponent = std::min(exponent * 10 + (*next - '0'), largestWrittenExponent);
-        }
-        // −exponent or exponent, by arithmetic: the sign is data.
-        number.writtenExponent = (exponent ^ -negativeExponent) + negativeExponent;
-    }
-    return next == end;
-}
 
 ParseOutcome parseDecimal(LineReader& reader) {
     DecimalNumber number;
@@ -314,12 +206,6 @@ ParseOutcome parseDecimal(LineReader& reader) {
 }  // namespace
 
 ParseOutcome parseNumberItem(std::string_view line) {
-    const auto* const begin = reinterpret_cast<const unsigned char*>(line.data());
-    if (DecimalNumber number; readPlainDecimal(begin, begin + line.size(), number)) {
-        const DecimalConversion conversion = decimalToDouble(number);
-        if (conversion.overflow) return {ParseResult::overflow, 0.0};
-        return {ParseResult::number, conversion.value};
-    }
     LineReader reader(line);
     reader.skipBlanks();
     if (reader.peek() == '&') {

@@ -29,7 +29,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace vantrelo {
@@ -53,14 +52,5 @@ struct SixteenDigits {
 };
 
 SixteenDigits sixteenDigits(double value);
-
-// The two ways to the 16 digits, for the tests. The reference is steps 1 to 5
-// as stated above. The fast path gives the same digits from one wide product
-// and an error bound, or nothing when a rounding boundary lies within the
-// bound; sixteenDigits then takes the reference.
-namespace detail {
-SixteenDigits sixteenDigitsReference(double value);
-std::optional<SixteenDigits> sixteenDigitsFast(double value);
-}  // namespace detail
 
 }  // namespace vantrelo

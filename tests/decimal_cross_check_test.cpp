@@ -111,14 +111,13 @@ ParseOutcome referenceOutcome(const TypedDecimal& number, const std::map<int, lo
 }
 #endif
 
-TEST(DecimalCrossCheck, ParseMatchesTheSameStepsInLongDouble) {
 #if LDBL_MANT_DIG == 64
+// Each number, written in one of its ways, against the long-double steps, up
+// to ten failures shown.
+void expectTheStepsInLongDouble(const std::vector<TypedDecimal>& numbers, std::mt19937_64& random) {
     const auto factors = longDoubleFactors();
-    std::mt19937_64 random(0x5EED0018);
     int failures = 0;
-    const int count = sanitized ? 120'000 : 300'000;
-    for (int i = 0; i < count; ++i) {
-        const TypedDecimal number = randomDecimal(random);
+    for (const TypedDecimal& number : numbers) {
         const std::string line = typedLine(number, random);
         const ParseOutcome outcome = parseNumberItem(line);
         const ParseOutcome reference = referenceOutcome(number, factors);
@@ -127,6 +126,71 @@ TEST(DecimalCrossCheck, ParseMatchesTheSameStepsInLongDouble) {
                       << outcomeText(reference);
         if (++failures > 10) return;
     }
+}
+#endif
+
+TEST(DecimalCrossCheck, ParseMatchesTheSameStepsInLongDouble) {
+#if LDBL_MANT_DIG == 64
+    std::mt19937_64 random(0x5EED0018);
+    std::vector<TypedDecimal> numbers;
+    const int count = sanitized ? 120'000 : 300'000;
+    for (int i = 0; i < count; ++i) numbers.push_back(randomDecimal(random));
+    expectTheStepsInLongDouble(numbers, random);
+#else
+    GTEST_SKIP() << "long double is not the 80-bit extended format here";
+#endif
+}
+
+// Where the roundings of the steps decide: decimals exactly halfway between
+// two neighbouring doubles, with at most 18 significant digits so that the
+// cut keeps them whole (there ties to even decide); and the edges of the
+// range, the overflow limit at the top and the subnormals at the bottom.
+TEST(DecimalCrossCheck, HalfwayPointsAndTheEdgesOfTheRangeMatchTheSameStepsInLongDouble) {
+#if LDBL_MANT_DIG == 64
+    std::mt19937_64 random(0x5EED001A);
+    std::vector<TypedDecimal> numbers;
+    const auto add = [&](std::uint64_t digits, int exponent, bool negative = false) {
+        numbers.push_back({negative, std::to_string(digits), -1, exponent});
+    };
+    for (int i = 0; i < (sanitized ? 300 : 3000); ++i) {
+        // n + 1/2 between n and n + 1, for n from 2^52 (spacing 1).
+        const std::uint64_t n = (std::uint64_t{1} << 52) + random() % (std::uint64_t{1} << 52);
+        add(n * 10 + 5, -1);
+        // n + 1/4 and n + 3/4, for n from 2^51 (spacing 1/2).
+        const std::uint64_t m = (std::uint64_t{1} << 51) + random() % (std::uint64_t{1} << 51);
+        add(m * 100 + 25, -2);
+        add(m * 100 + 75, -2, true);
+        // An odd integer from 2^53 to 2^54 (spacing 2).
+        add((std::uint64_t{1} << 53) + (random() % (std::uint64_t{1} << 53) | 1), 0);
+        // r × 10^j = (r × 5^j) × 2^j with r × 5^j odd from 2^53 to 2^54: the
+        // halfway points of the binade 2^(53+j), spacing 2^(j+1).
+        const int j = 1 + static_cast<int>(random() % 22);
+        std::uint64_t fivePower = 1;
+        for (int k = 0; k < j; ++k) fivePower *= 5;
+        const std::uint64_t lowest = ((std::uint64_t{1} << 53) + fivePower - 1) / fivePower;
+        const std::uint64_t highest = ((std::uint64_t{1} << 54) - 1) / fivePower;
+        const std::uint64_t r = (lowest + random() % (highest - lowest + 1)) | 1;
+        if (r <= highest) add(r, j);
+    }
+    const struct {
+        std::uint64_t digits;
+        int exponent;
+    } edges[] = {
+        {17976931348623157, 292},   // the largest double, to 17 digits
+        {179769313486231570, 291},  // … written with 18
+        {17976931348623158, 292},   // above it, an overflow
+        {1797693134862316, 293},    // above 2^1024
+        {1797693134862315, 293},    // well below the largest double
+        {22250738585072014, -324},  // the smallest normal double
+        {44501477170144028, -324},  // twice that
+        {49406564584124654, -340},  // the smallest subnormal
+        {1, -310},
+    };
+    for (const auto& edge : edges) {
+        add(edge.digits, edge.exponent);
+        add(edge.digits, edge.exponent, true);
+    }
+    expectTheStepsInLongDouble(numbers, random);
 #else
     GTEST_SKIP() << "long double is not the 80-bit extended format here";
 #endif

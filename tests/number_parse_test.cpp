@@ -11,6 +11,7 @@
 #include "console/keyboard_input.h"
 #include "decimal/number_parse.h"
 #include "tests/support/double_bits.h"
+#include "tests/support/sanitized.h"
 
 namespace vantrelo {
 namespace {
@@ -259,6 +260,66 @@ TEST(ParseNumberItem, NoCrashAndAFiniteOutcomeOnAnyLine) {
         for (char& c : line) c = anyBytes ? static_cast<char>(engine()) : alphabet[engine() % alphabet.size()];
         check(line);
     }
+}
+
+// Blanks and carriage returns inside a decimal number are skipped as if they
+// were not there: a random line of the decimal form and the same line with
+// some inserted give the same outcome and the same bits.
+TEST(ParseNumberItem, BlanksInsideANumberChangeNothing) {
+    std::mt19937_64 random(0xFA57'0006);
+    const auto digits = [&](int most) {
+        std::string text;
+        const int count = static_cast<int>(random() % static_cast<unsigned>(most + 1));
+        for (int i = 0; i < count; ++i) text += static_cast<char>(random() % 3 == 0 ? '0' : '0' + random() % 10);
+        return text;
+    };
+    const char* const letters = "eEdD";
+    const char* const blanks = " \t\n\r";
+    for (int i = 0; i < (support::sanitized ? 30'000 : 300'000); ++i) {
+        std::string line;
+        if (random() % 3 == 0) line += random() % 2 ? '-' : '+';
+        line += digits(random() % 4 == 0 ? 24 : 3);
+        if (random() % 2) line += "." + digits(random() % 4 == 0 ? 24 : 17);
+        if (random() % 3) {
+            line += letters[random() % 4];
+            if (random() % 2) line += random() % 2 ? '-' : '+';
+            line += digits(random() % 8 == 0 ? 7 : 3);
+        }
+        // Now and then a character out of place.
+        if (random() % 16 == 0) {
+            line.insert(random() % (line.size() + 1), 1, "+-.eE5"[random() % 6]);
+        }
+        const ParseOutcome plain = parseNumberItem(line);
+        std::string spread = line;
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
+            spread.insert(random() % (spread.size() + 1), 1, blanks[random() % 4]);
+        }
+        const ParseOutcome withBlanks = parseNumberItem(spread);
+        ASSERT_EQ(plain.result, withBlanks.result) << '"' << line << "\" and \"" << spread << '"';
+        if (plain.result == R::number) {
+            ASSERT_EQ(bitsOf(plain.value), bitsOf(withBlanks.value)) << '"' << line << "\" and \"" << spread << '"';
+        }
+    }
+}
+
+// Exponents of any length are limited to 32767 digit by digit, blanks inside
+// or not.
+TEST(ParseNumberItem, LongExponentsAreLimited) {
+    expectRows({
+        {"1E99999999999999999999", R::overflow, 0.0},
+        {"1 E 99999 99999 99999 99999", R::overflow, 0.0},
+        {"1E-99999999999999999999", R::number, 0.0},
+        {"-1E-9999999999 9999999999", R::number, -0.0},
+        {"1E0000000000000000000000002", R::number, 100.0},
+        {"1E 0000000000000000000000002", R::number, 100.0},
+        {"1E-0000000000000000000000002", R::number, 0.01},
+        {"1E32767", R::overflow, 0.0},
+        {"1E-32767", R::number, 0.0},
+        {"1E0308", R::number, 1e308},
+        {"1E4294967296", R::overflow, 0.0},  // 2^32: no wrap to 0
+        {"1E-4294967297", R::number, 0.0},   // nor to 1
+        {"1E 4294967296", R::overflow, 0.0},
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // share no code with it: exact big-integer comparisons for the exponent
 // estimate, the C library's exact decimal expansion for the rounding, and the
 // processor's own 80-bit arithmetic for the whole computation.
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -262,14 +263,12 @@ SixteenDigits referenceDigits(double value, const std::map<int, long double>& fa
 }
 #endif
 
-TEST(NumberTextCrossCheck, DigitsMatchTheSameStepsInLongDouble) {
 #if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
+// Each value's digits against the long-double steps, up to ten failures shown.
+void expectTheStepsInLongDouble(const std::vector<double>& values) {
     const auto factors = longDoubleFactors();
-    std::mt19937_64 random(0x5EED0080);
     int failures = 0;
-    const int count = sanitized ? 120'000 : 300'000;
-    for (int i = 0; i < count; ++i) {
-        const double value = randomDouble(random);
+    for (const double value : values) {
         const SixteenDigits digits = sixteenDigits(value);
         const SixteenDigits reference = referenceDigits(value, factors);
         if (digits == reference) continue;
@@ -277,6 +276,61 @@ TEST(NumberTextCrossCheck, DigitsMatchTheSameStepsInLongDouble) {
                       << shown(reference);
         if (++failures > 10) return;
     }
+}
+#endif
+
+TEST(NumberTextCrossCheck, DigitsMatchTheSameStepsInLongDouble) {
+#if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
+    std::mt19937_64 random(0x5EED0080);
+    std::vector<double> values;
+    const int count = sanitized ? 120'000 : 300'000;
+    for (int i = 0; i < count; ++i) values.push_back(randomDouble(random));
+    expectTheStepsInLongDouble(values);
+#else
+    GTEST_SKIP() << "long double is not the 80-bit extended format here";
+#endif
+}
+
+// Where the roundings of the steps decide, and the exact rounding above
+// allows either neighbour: a × 2^−q, a odd below 2^53, is exact, and its
+// decimal expansion a × 5^q × 10^−q has 17 significant digits, the last a 5,
+// when a × 5^q lies in [10^16, 10^17), exactly half a unit of the 16th digit.
+// Beside them, the doubles next to each power of ten and of two, where the
+// estimate, the correction by 0.1 and the carry to a new decade meet.
+TEST(NumberTextCrossCheck, ExactHalvesAndPowersMatchTheSameStepsInLongDouble) {
+#if LDBL_MANT_DIG == 64 && defined(__SIZEOF_INT128__)
+    std::mt19937_64 random(0x5EED0081);
+    std::vector<double> values;
+    for (int q = 1; q <= 24; ++q) {
+        std::uint64_t fivePower = 1;
+        for (int i = 0; i < q; ++i) fivePower *= 5;
+        const std::uint64_t lowest = (10 * tenToThe16 + fivePower - 1) / fivePower;
+        const std::uint64_t highest = std::min((100 * tenToThe16 - 1) / fivePower, (std::uint64_t{1} << 53) - 1);
+        for (int i = 0; i < (sanitized ? 40 : 400) && lowest <= highest; ++i) {
+            std::uint64_t a = i == 0 ? lowest : i == 1 ? highest : lowest + random() % (highest - lowest + 1);
+            if (a % 2 == 0) a = a < highest ? a + 1 : a - 1;
+            if (a < lowest || a > highest || a % 2 == 0) continue;
+            const double value = std::ldexp(static_cast<double>(a), -q);
+            ASSERT_EQ(std::ldexp(value, q), static_cast<double>(a)) << "not exact";
+            values.insert(values.end(), {value, -value});
+        }
+    }
+    ASSERT_GT(values.size(), 1000u);
+    const auto around = [&](double value, int spread) {
+        double up = value, down = value;
+        values.insert(values.end(), {value, -value});
+        for (int i = 0; i < spread; ++i) {
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, 0.0);
+            if (std::isfinite(up)) values.push_back(up);
+            if (down != 0) values.push_back(down);
+        }
+    };
+    for (int power = -323; power <= 308; ++power) {
+        around(std::strtod(("1e" + std::to_string(power)).c_str(), nullptr), sanitized ? 16 : 64);
+    }
+    for (int power = -1074; power <= 1023; ++power) around(std::ldexp(1.0, power), 8);
+    expectTheStepsInLongDouble(values);
 #else
     GTEST_SKIP() << "long double is not the 80-bit extended format here";
 #endif

@@ -1,14 +1,18 @@
-// The number text: every worked value, the edges of its forms, and the
-// special values.
+// The number text: every worked value, the edges of its forms, the special
+// values, and the layout of many values against its rules.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <ios>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "decimal/number_text.h"
+#include "tests/support/sanitized.h"
 
 namespace vantrelo {
 namespace {
@@ -97,6 +101,78 @@ TEST(SixteenDigits, ExactHalvesRoundDown) {
     EXPECT_EQ(sixteenDigits(std::nextafter(std::ldexp(1.0, -24), 1.0)).digits, 5960464477539064u);
     // 2^54 = 18014398509481984: the 17th digit is a 4, well clear of the half.
     EXPECT_EQ(sixteenDigits(std::ldexp(1.0, 54)).digits, 1801439850948198u);
+}
+
+// --- The layout against its rules ----------------------------------------------
+
+// The text by the rules of decimal/number_text.h, from the 16 digits.
+std::string textByTheRules(double value) {
+    const SixteenDigits sixteen = sixteenDigits(value);
+    std::string digits = std::to_string(sixteen.digits);
+    while (digits.back() == '0') digits.pop_back();
+    const int count = static_cast<int>(digits.size()), exponent = sixteen.exponent;
+    std::string body;
+    if (exponent > 16 || count - exponent > 16) {
+        body = digits.substr(0, 1);
+        if (count > 1) body += "." + digits.substr(1);
+        const int shown = std::abs(exponent - 1);
+        body += exponent - 1 < 0 ? "D-" : "D+";
+        body += (shown < 10 ? "0" : "") + std::to_string(shown);
+    } else if (exponent <= 0) {
+        body = "." + std::string(static_cast<std::size_t>(-exponent), '0') + digits;
+    } else if (exponent >= count) {
+        body = digits + std::string(static_cast<std::size_t>(exponent - count), '0');
+    } else {
+        body = digits.substr(0, static_cast<std::size_t>(exponent)) + "." +
+               digits.substr(static_cast<std::size_t>(exponent));
+    }
+    return (std::signbit(value) ? "-" : " ") + body;
+}
+
+void expectLayout(double value) {
+    const NumberText text = numberText(value);
+    ASSERT_EQ(text.view(), textByTheRules(value)) << std::hexfloat << value;
+    for (std::size_t i = text.length; i < text.characters.size(); ++i) {
+        ASSERT_EQ(text.characters[i], '\0') << "byte " << i << " after the text of " << text.view();
+    }
+}
+
+double randomFiniteNonzero(std::mt19937_64& random) {
+    for (;;) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value) && value != 0) return value;
+    }
+}
+
+// Every digit count from 1 to 16 with exponents through all the forms and
+// their edges, and random doubles.
+TEST(NumberTextLayout, FollowsTheRulesOfEveryForm) {
+    std::mt19937_64 random(0xFA57'0003);
+    for (int count = 1; count <= 16; ++count) {
+        for (int exponent = -20; exponent <= 34; ++exponent) {
+            for (int i = 0; i < 8; ++i) {
+                std::string digits;
+                for (int d = 0; d < count; ++d) digits += static_cast<char>('0' + random() % 10);
+                if (digits.front() == '0') digits.front() = '1';
+                if (digits.back() == '0') digits.back() = '7';
+                const std::string text = "0." + digits + "e" + std::to_string(exponent);
+                const double value = std::strtod(text.c_str(), nullptr);
+                expectLayout(value);
+                expectLayout(-value);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    for (const int exponent : {-323, -308, -100, -99, -98, 98, 99, 100, 101, 308}) {
+        for (const char* digits : {"1", "1.5", "7"}) {
+            const double value = std::strtod((digits + ("e" + std::to_string(exponent))).c_str(), nullptr);
+            if (std::isfinite(value)) expectLayout(value);
+        }
+    }
+    for (int i = 0; i < (support::sanitized ? 20'000 : 200'000); ++i) {
+        expectLayout(randomFiniteNonzero(random));
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

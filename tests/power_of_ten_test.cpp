@@ -1,19 +1,15 @@
-// The two tables of powers of ten, each entry held to the property that
-// defines it, in exact integers, by multiplying out rather than by the way the
-// generators make the entries (the top bits of 10^p, or 1 / 10^m by long
-// division one quotient bit at a time):
-//   - a factor F = s × 2^(e − 63) is the extended value nearest to 10^p when
-//     10^p lies within half a unit, 2^(e − 64), of F;
-//   - a wide entry P is 10^p rounded down to 128 bits when
-//     P ≤ 10^p × 2^(127 − e) < P + 1, with its top bit set.
-// For p < 0 both sides are multiplied by 10^m (m = −p), so that only products
-// s × 10^m and powers of two are compared. The generator's own derivation,
-// nearestExtendedPowerOfTen of tools/big_unsigned.h, is held to the same
-// property over a wider range. A few entries of each table are also written
+// The table of powers of ten, each factor held to the property that defines
+// it, in exact integers, by multiplying out rather than by the way the
+// generator makes the entries (the top bits of 10^p, or 1 / 10^m by long
+// division one quotient bit at a time): a factor F = s × 2^(e − 63) is the
+// extended value nearest to 10^p when 10^p lies within half a unit,
+// 2^(e − 64), of F. For p < 0 both sides are multiplied by 10^m (m = −p), so
+// that only products s × 10^m and powers of two are compared. The generator's
+// own derivation, nearestExtendedPowerOfTen of tools/big_unsigned.h, is held
+// to the same property over a wider range. A few entries are also written
 // out, as exact rational arithmetic in Python gives them (fractions.Fraction:
-// 10^p / 2^(e − 63) rounded to the nearest integer, or 10^p / 2^(e − 127)
-// rounded down), so that a fault shared by the big integers of the generators
-// and of these checks would show too.
+// 10^p / 2^(e − 63) rounded to the nearest integer), so that a fault shared by
+// the big integers of the generator and of these checks would show too.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -22,7 +18,6 @@
 #include <set>
 
 #include "decimal/power_of_ten.h"
-#include "decimal/wide_power_of_ten.h"
 #include "tools/big_unsigned.h"
 
 namespace vantrelo {
@@ -191,75 +186,6 @@ TEST(ScaleByPowerOfTen, UsesTheOctalDigitsLowestFirst) {
     EXPECT_EQ(scaleByPowerOfTen(seven, 0), seven);
     // Products that fit in 64 bits are exact: 7 × 10^2 × 10^16.
     EXPECT_EQ(scaleByPowerOfTen(seven, 18), extendedFromInteger(7'000'000'000'000'000'000u));
-}
-
-// --- The 128-bit powers of ten -------------------------------------------------
-
-// P ≤ 10^p × 2^(127 − e) < P + 1 with e = binaryExponentOfPowerOfTen(p), and
-// the top bit of P set: the rest 10^p × 2^(127 − e) − P, made whole, is
-// non-negative and below the unit of P. A wrong exponent breaks one of the two.
-::testing::AssertionResult isRoundedDownTo128Bits(int power, Wide128 entry) {
-    if (entry.high >> 63 == 0) return ::testing::AssertionFailure() << "top bit clear";
-    const int shift = 127 - binaryExponentOfPowerOfTen(power);
-    BigUnsigned rest;   // 10^p × 2^shift − P, scaled to stay whole
-    BigUnsigned limit;  // the unit of P, scaled alike
-    bool notAbove = false;
-    if (power >= 0 && shift >= 0) {
-        rest = BigUnsigned::powerOfTen(power);
-        rest.shiftLeft(shift);
-        notAbove = takeAway(rest, shifted(entry.high, 64)) && takeAway(rest, BigUnsigned(entry.low));
-        limit = BigUnsigned(1);
-    } else if (power >= 0) {
-        rest = BigUnsigned::powerOfTen(power);
-        notAbove = takeAway(rest, shifted(entry.high, 64 - shift)) && takeAway(rest, shifted(entry.low, -shift));
-        limit = shifted(1, -shift);
-    } else {
-        rest = shifted(1, shift);
-        BigUnsigned highPart = timesPowerOfTen(entry.high, -power);
-        highPart.shiftLeft(64);
-        notAbove = takeAway(rest, highPart) && takeAway(rest, timesPowerOfTen(entry.low, -power));
-        limit = BigUnsigned::powerOfTen(-power);
-    }
-    if (!notAbove) return ::testing::AssertionFailure() << "above 10^" << power;
-    if (!(rest < limit)) return ::testing::AssertionFailure() << "a unit or more below 10^" << power;
-    return ::testing::AssertionSuccess();
-}
-
-TEST(WidePowersOfTen, AreThePowersRoundedDownTo128Bits) {
-    for (int power = smallestWidePower; power <= largestWidePower; ++power) {
-        const Wide128 entry = widePowerOfTen(power);
-        EXPECT_TRUE(isRoundedDownTo128Bits(power, entry));
-        // The check is tight: one more is above 10^p (or carries out of 128 bits).
-        const Wide128 up{entry.high + (entry.low == ~std::uint64_t{0} ? 1 : 0), entry.low + 1};
-        EXPECT_FALSE(up.high >> 63 != 0 && isRoundedDownTo128Bits(power, up)) << "10^" << power;
-    }
-}
-
-TEST(WidePowersOfTen, WrittenOutEntries) {
-    const struct {
-        int power;
-        Wide128 entry;
-    } expected[] = {
-        {0, {0x8000000000000000u, 0x0000000000000000u}},
-        {-1, {0xCCCCCCCCCCCCCCCCu, 0xCCCCCCCCCCCCCCCCu}},   // rounded down, not up to …CD
-        {55, {0xD0CF4B50CFE20765u, 0xFFF4B4E3F741CF6Du}},   // the last exact one: 5^55 < 2^128
-        {56, {0x82818F1281ED449Fu, 0xBFF8F10E7A8921A4u}},   // 0.75 of a unit dropped
-        {339, {0x8C6C01C9498D8B88u, 0xBC72F130660533C3u}},  // the largest
-        {-346, {0xC3C05EE50655E1FAu, 0x521FAC92A873B261u}}, // the smallest
-    };
-    for (const auto& row : expected) {
-        EXPECT_EQ(widePowerOfTen(row.power), row.entry) << "10^" << row.power;
-        EXPECT_TRUE(isRoundedDownTo128Bits(row.power, row.entry)) << "10^" << row.power;
-    }
-}
-
-// e = ⌊p × log2(10)⌋ is the e with 2^e ≤ 10^p < 2^(e + 1): for p ≥ 0, 10^p
-// has e + 1 bits; for p < 0, 10^m (m = −p, never a power of two) has −e bits.
-TEST(BinaryExponentOfPowerOfTen, IsTheFloorOfItsLogarithmOverTheWholeStatedRange) {
-    for (int power = -largestBinaryExponentPower; power <= largestBinaryExponentPower; ++power) {
-        const int bits = BigUnsigned::powerOfTen(power < 0 ? -power : power).bitLength();
-        ASSERT_EQ(binaryExponentOfPowerOfTen(power), power < 0 ? -bits : bits - 1) << "10^" << power;
-    }
 }
 
 }  // namespace

@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     const int seedCount = linesTried;
 
     // Every run of 0 to 24 digits behind each of these beginnings, ending at
-    // the end of the line: the runs that the digit loop reads 8 at a time,
-    // with every number of bytes left over.
+    // the end of the line, where a read past the last digit would show.
     for (const char* beginning : {"", "-", "+", ".", "0.", "1.", "-.", "00", " ", "1 ", "1E", "1E-", "&H", "&O", "&"}) {
         for (int length = 0; length <= 24; ++length) {
             std::string line = beginning;
