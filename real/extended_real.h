@@ -9,6 +9,10 @@
 //   2^−16445, which are held normalised here like every other value (so a
 //   subnormal has fewer than 64 significant bits). The exponent 16384 with the
 //   significand 2^63 is an infinity, the format's own result of an overflow.
+//   The exponent 16385 with the significand 2^63 stands for the format's NaN:
+//   only the elementary functions give it (outside their domains,
+//   real/elementary_functions.h) and take it; it is no operand of the
+//   operations, the comparison or the rounding to a double.
 //
 // Every operation gives the exact result rounded once to this format: to
 // nearest with ties to even, to a subnormal or zero below the normal range
@@ -30,6 +34,7 @@ namespace vantrelo {
 inline constexpr std::int32_t largestExtendedExponent = 16383;
 inline constexpr std::int32_t smallestNormalExtendedExponent = -16382;
 inline constexpr std::int32_t infinityExtendedExponent = 16384;
+inline constexpr std::int32_t notANumberExtendedExponent = 16385;
 
 struct ExtendedReal {
     // The magnitude's significand and exponent, then the sign: 16 bytes, so
@@ -47,6 +52,7 @@ struct ExtendedReal {
     constexpr Extended magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
     constexpr bool isZero() const { return magnitudeSignificand == 0; }
     constexpr bool isInfinite() const { return magnitudeExponent == infinityExtendedExponent && !isZero(); }
+    constexpr bool isNaN() const { return magnitudeExponent == notANumberExtendedExponent && !isZero(); }
     constexpr std::uint64_t significand() const { return magnitudeSignificand; }
     constexpr std::int32_t exponent() const { return magnitudeExponent; }
 
@@ -60,6 +66,8 @@ struct ExtendedReal {
 inline constexpr ExtendedReal extendedInfinity(bool negative) {
     return {negative, {significandTopBit, infinityExtendedExponent}};
 }
+
+inline constexpr ExtendedReal extendedNaN() { return {false, {significandTopBit, notANumberExtendedExponent}}; }
 
 // A double, exactly (infinities and NaNs are not arguments here).
 constexpr ExtendedReal extendedRealFromDouble(double value) {

@@ -57,21 +57,3 @@ def reference(function, x, precision=FIRST_PRECISION):
             return low, value
         precision *= 2
 
-
-def within_bound(approximation_text, value, precision=FIRST_PRECISION):
-    """Whether the fast approximation ±S × 2^(E − 127) lies within its bound of
-    the exact value (value known to MARGIN_UNITS of `precision` bits)."""
-    sign_text, rest = approximation_text[0], approximation_text[1:]
-    significand_text, exponent_text, error_text = rest.split(":")
-    s = int(significand_text, 16)
-    e = int(exponent_text) - 127
-    bound = int(error_text)
-    negative, n, ve = scaled_at_precision(value, precision)
-    if value == 0:
-        return False
-    # Compare |±s 2^e − ±n 2^ve| + margin with bound × 2^e, all as integers.
-    low = min(e, ve)
-    a = (-s if sign_text == "-" else s) << (e - low)
-    b = (-n if negative else n) << (ve - low)
-    margin = MARGIN_UNITS << (ve - low)
-    return abs(a - b) + margin <= bound << (e - low)
