@@ -21,8 +21,8 @@ constexpr double halfPi = 0x1.921FB54442D18p0;
 // π and π × log2 e = π / ln 2, each rounded once to 64 bits: the factor of f
 // in the turn, and of c in the exponent of the power for a negative base,
 // 2^(−c × π × log2 e) being e^(−cπ).
-constexpr ExtendedReal piExtendedReal{false, piExtended};
-constexpr ExtendedReal piTimesLog2e{false, piTimesLog2eExtended};
+constexpr ExtendedReal piExtendedReal{false, piMagnitude};
+constexpr ExtendedReal piTimesLog2e{false, piTimesLog2eMagnitude};
 
 // The cosine step's bound on |theta|, 2^31.
 constexpr double largestCosineArgument = 2147483648.0;

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <optional>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 #include "decimal/power_of_ten.h"
 #include "decimal/wide_power_of_ten.h"
 
@@ -47,8 +47,8 @@ ScaledDecimal scaledDecimal(const DecimalNumber& number) {
 // the definition of the result.
 DecimalConversion referenceConversion(ScaledDecimal decimal, bool negative) {
     const std::uint64_t padded = decimal.digits * integerPowersOfTen[static_cast<std::size_t>(decimal.padding)];
-    const Extended x = scaleByPowerOfTen(extendedFromInteger(padded), decimal.scale);
-    if (isAtLeast(x, largestDoubleExtended)) return {0.0, true};
+    const ExtendedMagnitude x = scaleByPowerOfTen(magnitudeFromInteger(padded), decimal.scale);
+    if (isAtLeast(x, largestDoubleMagnitude)) return {0.0, true};
     return {roundToDouble(x, negative).value, false};
 }
 

@@ -11,7 +11,7 @@
 #include "decimal/digit_step.h"
 #include "decimal/power_of_ten.h"
 #include "decimal/wide_power_of_ten.h"
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 
 namespace vantrelo {
 namespace {
@@ -21,7 +21,7 @@ constexpr std::uint64_t tenToThe8 = 100'000'000;
 constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000;
 
 // Step 1: the estimate k of the decimal exponent of a nonzero x.
-int exponentEstimate(Extended x) {
+int exponentEstimate(ExtendedMagnitude x) {
     const std::int64_t biased = x.biasedExponent();
     const std::int64_t topBits = static_cast<std::int64_t>(x.significand >> 56);
     // E is above 0 for every double, even the smallest subnormal, so E / 256 is
@@ -37,10 +37,10 @@ namespace detail {
 // Steps 1 to 5 of the head comment of number_text.h, exactly as stated: the
 // definition of the digits.
 SixteenDigits sixteenDigitsReference(double value) {
-    const Extended x = extendedFromDouble(value);
+    const ExtendedMagnitude x = magnitudeFromDouble(value);
     assert(!x.isZero());
     int k = exponentEstimate(x);
-    Extended fraction = scaleByPowerOfTen(x, -k);
+    ExtendedMagnitude fraction = scaleByPowerOfTen(x, -k);
     if (isAtLeast(fraction, oneLessDigitBias)) {
         fraction = multiplyRounded(fraction, nearestToTenth);
         ++k;
@@ -139,14 +139,14 @@ constexpr std::uint64_t wholePart(std::uint64_t fraction, std::uint64_t factor) 
 // x × 10^power × 2^64, rounded down to within 2, for the powers used here: the
 // 192-bit product W of the significand and the 128-bit power is the value ×
 // 2^(64 + shift).
-Wide128 scaledByPowerOfTen(Extended x, int power) {
+Wide128 scaledByPowerOfTen(ExtendedMagnitude x, int power) {
     const auto [top, middle] = multiplyWideTop(x.significand, widePowerOfTen(power));
     const int shift = 62 - x.exponent - binaryExponentOfPowerOfTen(power);
     assert(shift > 0 && shift < 64);
     return {top >> shift, (middle >> shift) | (top << (64 - shift))};
 }
 
-DigitHalves fastDigits(Extended x) {
+DigitHalves fastDigits(ExtendedMagnitude x) {
     const int k = exponentEstimate(x);
     Wide128 biased = scaledByPowerOfTen(x, 8 - k);
     biased.low += digitBiasScaled;
@@ -174,7 +174,7 @@ DigitHalves fastDigits(Extended x) {
 
 // The 16 digits, by the fast path where it tells them, else by the reference.
 DigitHalves digitHalves(double value) {
-    const Extended x = extendedFromDouble(value);
+    const ExtendedMagnitude x = magnitudeFromDouble(value);
     assert(!x.isZero());
     const DigitHalves fast = fastDigits(x);
     if (fast.decided) {
@@ -323,7 +323,7 @@ int writeBody(DigitHalves halves, char* text) {
 namespace detail {
 
 std::optional<SixteenDigits> sixteenDigitsFast(double value) {
-    const Extended x = extendedFromDouble(value);
+    const ExtendedMagnitude x = magnitudeFromDouble(value);
     assert(!x.isZero());
     const DigitHalves fast = fastDigits(x);
     if (!fast.decided) return std::nullopt;

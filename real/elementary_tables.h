@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "real/elementary_table_layout.h"
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 
 namespace vantrelo {
 

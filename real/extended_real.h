@@ -1,7 +1,7 @@
 // Signed values of the 80-bit extended format, and their arithmetic, in
 // integers: the intermediates of the calculator.
 //
-//   An ExtendedReal is a sign and an Extended magnitude (real/extended.h):
+//   An ExtendedReal is a sign and an ExtendedMagnitude (real/extended_magnitude.h):
 //       value = ±significand × 2^(exponent − 63),
 //   the significand's top bit set, or the significand 0 for a zero of either
 //   sign. The values are exactly those of the 80-bit format: normal exponents
@@ -26,7 +26,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 #include "real/wide_multiply.h"
 
 namespace vantrelo {
@@ -46,10 +46,10 @@ struct ExtendedReal {
     bool negative = false;
 
     constexpr ExtendedReal() = default;
-    constexpr ExtendedReal(bool isNegative, Extended magnitude)
+    constexpr ExtendedReal(bool isNegative, ExtendedMagnitude magnitude)
         : magnitudeSignificand(magnitude.significand), magnitudeExponent(magnitude.exponent), negative(isNegative) {}
 
-    constexpr Extended magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
+    constexpr ExtendedMagnitude magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
     constexpr bool isZero() const { return magnitudeSignificand == 0; }
     constexpr bool isInfinite() const { return magnitudeExponent == infinityExtendedExponent && !isZero(); }
     constexpr bool isNaN() const { return magnitudeExponent == notANumberExtendedExponent && !isZero(); }
@@ -71,13 +71,13 @@ inline constexpr ExtendedReal extendedNaN() { return {false, {significandTopBit,
 
 // A double, exactly (infinities and NaNs are not arguments here).
 constexpr ExtendedReal extendedRealFromDouble(double value) {
-    return {std::bit_cast<std::uint64_t>(value) >> 63 != 0, extendedFromDouble(value)};
+    return {std::bit_cast<std::uint64_t>(value) >> 63 != 0, magnitudeFromDouble(value)};
 }
 
 constexpr ExtendedReal extendedRealFromInteger(std::int64_t value) {
     const std::uint64_t magnitude =
         value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-    return {value < 0, extendedFromInteger(magnitude)};
+    return {value < 0, magnitudeFromInteger(magnitude)};
 }
 
 // The same, for a result outside the normal range or at its top binade,

@@ -14,7 +14,7 @@ import os
 import random
 import sys
 
-from extended_format import Extended, LARGEST_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, run_driver
+from extended_format import ExtendedReal, LARGEST_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, run_driver
 from mpmath_reference import FUNCTIONS, mp, mpf, mpmath, reference, scaled_at_precision, to_mpf
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,7 +48,7 @@ def format_value(negative, n, e):
     """±n × 2^e for an integer n > 0 exactly representable in the format, normalised."""
     shift = 64 - n.bit_length()
     assert shift >= 0
-    return Extended(negative, n << shift, e + 63 - shift)
+    return ExtendedReal(negative, n << shift, e + 63 - shift)
 
 
 def nearest_format_value(value):
@@ -64,7 +64,7 @@ def neighbour(x, steps):
     s = x.significand + steps
     if s >= 1 << 64 or s < TOP_BIT:
         return x
-    return Extended(x.negative, s, x.exponent)
+    return ExtendedReal(x.negative, s, x.exponent)
 
 
 def random_exponent_value(rng, low, high, negative=None):
@@ -79,7 +79,7 @@ def random_exponent_value(rng, low, high, negative=None):
         s |= TOP_BIT
     if negative is None:
         negative = rng.randrange(2) == 1
-    return Extended(negative, s, e)
+    return ExtendedReal(negative, s, e)
 
 
 def random_arguments(function, rng, count):
@@ -94,7 +94,7 @@ def random_arguments(function, rng, count):
             else:
                 # Beside 1, from above and from below.
                 d = rng.randrange(1, 1 << rng.randrange(1, 63))
-                x = Extended(False, TOP_BIT + d, 0) if rng.randrange(2) else Extended(False, (1 << 64) - d, -1)
+                x = ExtendedReal(False, TOP_BIT + d, 0) if rng.randrange(2) else ExtendedReal(False, (1 << 64) - d, -1)
         elif function == "exp2":
             if choice < 0.4:
                 x = random_exponent_value(rng, -70, 13)
@@ -103,7 +103,7 @@ def random_arguments(function, rng, count):
             elif choice < 0.8:
                 # The ends of the range: beside 16384 and in the subnormal results.
                 if rng.randrange(2):
-                    x = Extended(False, (1 << 64) - rng.randrange(1, 1 << rng.randrange(1, 50)), 13)
+                    x = ExtendedReal(False, (1 << 64) - rng.randrange(1, 1 << rng.randrange(1, 50)), 13)
                 else:
                     whole = rng.randrange(16380, 16447)
                     x = format_value(True, (whole << 48) + rng.randrange(1 << 48), -48)
@@ -157,7 +157,7 @@ def hard_cases(function):
         for line in f:
             line = line.split("#")[0].split()
             if len(line) >= 2 and line[0] == function:
-                cases.append(Extended.parse(line[1]))
+                cases.append(ExtendedReal.parse(line[1]))
     return cases
 
 
@@ -211,21 +211,21 @@ def check(driver, function, count, rng):
     for (x, _), request, line in zip(arguments, requests, lines):
         result, exact = line.split()
         want, _ = reference(function, x)
-        got = Extended.parse(result)
+        got = ExtendedReal.parse(result)
         if got == want:
             equal += 1
         else:
             failures.append("%s: %s, exact value rounded %s" % (request, got, want))
         if exact != "-":
             exact_cases += 1
-            if Extended.parse(exact) != got:
+            if ExtendedReal.parse(exact) != got:
                 failures.append("%s: exact case %s differs from the result %s" % (request, exact, got))
     # The enclosures of arguments that are not exact cases (those never reach
     # the enclosure evaluation).
     approximated_arguments = [x for (x, _), line in zip(arguments, lines) if line.split()[1] == "-"]
     nonzero = approximated_arguments[:ENCLOSURE_CHECKS]
     enclosure_failures = check_enclosures(driver, function, nonzero, ENCLOSURE_PRECISION)
-    spot = [Extended.parse(x) for x in ENCLOSURE_ARGUMENTS.get(function, [])] + nonzero[:ENCLOSURE_SPOT_CHECKS]
+    spot = [ExtendedReal.parse(x) for x in ENCLOSURE_ARGUMENTS.get(function, [])] + nonzero[:ENCLOSURE_SPOT_CHECKS]
     spot_failures = []
     for precision in ENCLOSURE_PRECISIONS:
         spot_failures += check_enclosures(driver, function, spot, precision)

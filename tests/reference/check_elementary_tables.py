@@ -14,7 +14,7 @@ import re
 import sys
 
 from mpmath_reference import mp, mpf, mpmath
-from extended_format import Extended, round_exact
+from extended_format import ExtendedReal, round_exact
 from mpmath_reference import scaled_at_precision
 
 LARGEST_EXPONENT = 16383
@@ -112,12 +112,12 @@ def main():
             return []
         return integers(match.group(1))
 
-    for name, value in (("piExtended", mpmath.pi), ("piTimesLog2eExtended", mpmath.pi / mpmath.ln2)):
+    for name, value in (("piMagnitude", mpmath.pi), ("piTimesLog2eMagnitude", mpmath.pi / mpmath.ln2)):
         significand, exponent = constant(name)
         negative, n, e = scaled_at_precision(value, 400)
         want = round_exact(negative, n, 1, e)
         checked += 1
-        if Extended(False, significand, exponent) != want:
+        if ExtendedReal(False, significand, exponent) != want:
             failures.append("%s: %X:%d, exact value rounded %s" % (name, significand, exponent, want))
     match = re.search(r"twoOverPiTable\{([^;]*)\};", text)
     words = integers(match.group(1)) if match else []

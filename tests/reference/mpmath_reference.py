@@ -13,7 +13,7 @@ except ImportError:
     sys.exit("mpmath is missing: install python3-mpmath (apt-get install python3-mpmath), "
              "or point VANTRELO_REFERENCE_PYTHON at a Python that has it")
 
-from extended_format import Extended, round_exact
+from extended_format import ExtendedReal, round_exact
 
 FIRST_PRECISION = 256
 MARGIN_UNITS = 256
@@ -49,7 +49,7 @@ def reference(function, x, precision=FIRST_PRECISION):
         with mp.workprec(precision + 20):
             value = FUNCTIONS[function](to_mpf(x))
         if value == 0:
-            return Extended(False, 0, 0), value
+            return ExtendedReal(False, 0, 0), value
         negative, n, e = scaled_at_precision(value, precision)
         low = round_exact(negative, n - MARGIN_UNITS, 1, e)
         high = round_exact(negative, n + MARGIN_UNITS, 1, e)
