@@ -38,28 +38,18 @@ ExtendedReal ratio(std::int64_t numerator, int powerOfTwo) {
     return x;
 }
 
-// The enclosed value × 2^fractionBits rounded to an integer (to nearest, or
-// down), its magnitude and sign; both ends of the enclosure must agree.
-struct FixedValue {
-    bool negative;
-    BigNatural magnitude;
-};
-
-BigNatural scaledToInteger(const BigNatural& n, std::int64_t shift, bool nearest) {
-    if (shift >= 0) return n.shiftedLeft(shift);
-    const BigNatural half = nearest ? BigNatural(1).shiftedLeft(-shift - 1) : BigNatural{};
-    return (n + half).shiftedRight(-shift);
-}
-
-FixedValue fixed(const Enclosure& e, int fractionBits, bool nearest = true) {
+// The enclosed value's magnitude × 2^fractionBits rounded down to an
+// integer; both ends of the enclosure must agree.
+BigNatural roundedDown(const Enclosure& e, int fractionBits) {
     const std::int64_t shift = e.exponent + fractionBits;
-    const BigNatural low = scaledToInteger(e.centre - std::min(e.centre, e.radius), shift, nearest);
-    const BigNatural high = scaledToInteger(e.centre + e.radius, shift, nearest);
+    const auto scaled = [shift](const BigNatural& n) { return shift >= 0 ? n.shiftedLeft(shift) : n.shiftedRight(-shift); };
+    const BigNatural low = scaled(e.centre - std::min(e.centre, e.radius));
+    const BigNatural high = scaled(e.centre + e.radius);
     if (!(low == high) || (e.radius >= e.centre && !low.isZero())) {
         std::fprintf(stderr, "make_elementary_tables: a rounding is not decided; raise the precision\n");
         std::exit(1);
     }
-    return {e.negative && !low.isZero(), low};
+    return low;
 }
 
 std::string words(const BigNatural& n, int count) {
@@ -214,7 +204,7 @@ int main() {
     // 2/π to the table's bits, from π at that precision.
     const int tableBits = 64 * twoOverPiWords;
     const EnclosureArithmetic wide(tableBits + 128);
-    const BigNatural twoOverPi = fixed(wide.divide(W::exactInteger(2), enclosedPi(wide)), tableBits, false).magnitude;
+    const BigNatural twoOverPi = roundedDown(wide.divide(W::exactInteger(2), enclosedPi(wide)), tableBits);
     std::vector<std::uint64_t> table;
     for (int w = 0; w < twoOverPiWords; ++w) table.push_back(twoOverPi.word(tableBits - 64 * (w + 1)));
     const int zeros = largestLeadingZerosOfReduction(table);
