@@ -1,27 +1,31 @@
-// The correctly rounded elementary functions (real/elementary_functions.h)
-// beside the C library's long double functions (logl, log2l, exp2l, sinl,
-// cosl, atanl) on the same arguments, 4096 of them per function, each a
-// value of the 80-bit format and so exactly a long double. For each function:
-//   fast     the fast evaluation and its decision alone (real/correct_rounding.h),
-//   whole    the function as called, slow path included where it is reached,
-//   libm     the C library's function;
-// then, after the run, the time per argument of each (the fastest
-// repetition), the ratios to the C library, the share of arguments that reach
-// the enclosure evaluation (over the set and over a million more), and the
-// enclosure evaluation's own time, largest over the set and a few hard cases.
+// The correctly rounded elementary functions (real/elementary_functions.h),
+// each as it is called, beside the C library's long double functions (logl,
+// log2l, exp2l, sinl, cosl, atanl) on the same arguments, each a value of the
+// 80-bit format and so exactly a long double. For each function:
+//   typical  the time per argument over 4096 random arguments of its usual
+//            range (Google Benchmark, the fastest repetition), ours and the
+//            C library's;
+//   worst    the largest time of one call over those arguments and the hard
+//            cases (tests/reference/hard_cases.txt: values nearest a rounding
+//            midpoint, the ends of the ranges, the nearest approaches to a
+//            multiple of π/2), the fastest of 5 runs of 16 calls each, at the
+//            argument where it is met, with the C library's time there and
+//            its own worst over the same arguments;
+//   beyond   how many of those arguments the enclosure evaluation does not
+//            decide at its first precision, and so evaluates again at twice it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "fastest_reporter.h"
 #include "real/elementary_evaluations.h"
@@ -64,21 +68,13 @@ long double toLongDouble(const ExtendedReal& x) {
     return x.negative ? -magnitude : magnitude;
 }
 
-struct ArgumentSet {
-    std::vector<ExtendedReal> ours;
-    std::vector<long double> library;
-};
-
-const ArgumentSet& argumentsOf(const Function& f) {
-    static std::vector<ArgumentSet> sets = [] {
-        std::vector<ArgumentSet> made;
+const std::vector<ExtendedReal>& randomArgumentsOf(const Function& f) {
+    static const std::vector<std::vector<ExtendedReal>> sets = [] {
+        std::vector<std::vector<ExtendedReal>> made;
         std::mt19937_64 random(0xE1E'4E47'A1u);
         for (const Function& function : functions) {
-            ArgumentSet set;
-            for (std::size_t i = 0; i < argumentCount; ++i) {
-                set.ours.push_back(randomArgument(random, function));
-                set.library.push_back(toLongDouble(set.ours.back()));
-            }
+            std::vector<ExtendedReal> set;
+            for (std::size_t i = 0; i < argumentCount; ++i) set.push_back(randomArgument(random, function));
             made.push_back(std::move(set));
         }
         return made;
@@ -86,151 +82,86 @@ const ArgumentSet& argumentsOf(const Function& f) {
     return sets[static_cast<std::size_t>(&f - functions)];
 }
 
-bool decidedFast(const vantrelo::ElementaryEvaluation& evaluation, const ExtendedReal& x) {
-    if (evaluation.exactValue(x)) return true;
-    const auto approximation = evaluation.fast(x);
-    return approximation && vantrelo::roundedIfDecided(*approximation);
-}
-
-void BM_fast(benchmark::State& state, const Function* f) {
-    const ArgumentSet& set = argumentsOf(*f);
+void BM_ours(benchmark::State& state, const Function* f) {
+    const std::vector<ExtendedReal>& set = randomArgumentsOf(*f);
     for (auto _ : state) {
-        for (const ExtendedReal& x : set.ours) {
-            auto approximation = f->evaluation->fast(x);
-            auto decided = approximation ? vantrelo::roundedIfDecided(*approximation) : std::nullopt;
-            benchmark::DoNotOptimize(decided);
-        }
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * set.ours.size()));
-}
-
-void BM_whole(benchmark::State& state, const Function* f) {
-    const ArgumentSet& set = argumentsOf(*f);
-    for (auto _ : state) {
-        for (const ExtendedReal& x : set.ours) {
+        for (const ExtendedReal& x : set) {
             ExtendedReal result = vantrelo::correctlyRounded(*f->evaluation, x);
             benchmark::DoNotOptimize(result);
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * set.ours.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * set.size()));
 }
 
 void BM_library(benchmark::State& state, const Function* f) {
-    const ArgumentSet& set = argumentsOf(*f);
+    std::vector<long double> set;
+    for (const ExtendedReal& x : randomArgumentsOf(*f)) set.push_back(toLongDouble(x));
     for (auto _ : state) {
-        for (long double x : set.library) {
+        for (long double x : set) {
             long double result = f->library(x);
             benchmark::DoNotOptimize(result);
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * set.library.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * set.size()));
 }
 
-std::string nameOf(const char* kind, const Function& f) { return std::string(kind) + "/" + std::string(f.evaluation->name); }
+std::string oursName(const Function& f) { return "ours/" + std::string(f.evaluation->name); }
+std::string libraryName(const Function& f) { return std::string("libm/") + f.libraryName; }
 
-// The enclosure evaluation's time on one argument, the fastest of five runs, in nanoseconds.
-double enclosedNanoseconds(const vantrelo::ElementaryEvaluation& evaluation, const ExtendedReal& x) {
+// The time of one call, the fastest of 5 runs of 16 calls, in nanoseconds.
+template <typename Call>
+double nanosecondsPerCall(const Call& call) {
+    constexpr int calls = 16;
     double fastest = 1e300;
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        ExtendedReal result = vantrelo::correctlyRoundedByEnclosures(evaluation.enclosed, x);
-        benchmark::DoNotOptimize(result);
+        for (int i = 0; i < calls; ++i) call();
         const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-        fastest = std::min(fastest, elapsed.count());
+        fastest = std::min(fastest, elapsed.count() / calls);
     }
     return fastest;
 }
 
-// Arguments on which the enclosure evaluation has the most to do: values
-// nearest a rounding midpoint (tests/reference/hard_cases.txt), and for sine
-// and cosine the nearest approach to a multiple of π/2 and the top of the range.
-struct HardCase {
-    const char* function;
-    ExtendedReal x;
-};
-const HardCase hardCases[] = {
-    {"ln", {false, {0x9B7DCA8B4CF2452Cu, -66}}},   {"log2", {false, {0xCB38524240B7E7B4u, 12}}},
-    {"exp2", {true, {0xB2DD8CD49AD1665Fu, -13}}},  {"sin", {false, {0x95346B333EDB0826u, -6}}},
-    {"sin", {false, {0xF28AB66522546EE1u, 10594}}}, {"sin", {false, {~std::uint64_t{0}, 16383}}},
-    {"cos", {false, {0x98A1CDD2247C78D0u, 1}}},     {"cos", {false, {0xF28AB66522546EE1u, 10594}}},
-    {"atan", {false, {0xAD5847ABBAB0A5A3u, 16}}},
-};
-
-const vantrelo::ElementaryEvaluation* evaluationNamed(const std::string& name) {
-    for (const Function& f : functions) {
-        if (f.evaluation->name == name) return f.evaluation;
+// The hard cases of one function, from the file the reference check reads.
+std::vector<ExtendedReal> hardCasesOf(const std::string& name) {
+    std::ifstream file(VANTRELO_HARD_CASES);
+    std::vector<ExtendedReal> cases;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        std::string function, argument;
+        if (!(fields >> function >> argument) || function != name) continue;
+        char sign = 0;
+        std::uint64_t significand = 0;
+        int exponent = 0;
+        if (std::sscanf(argument.c_str(), "%c%" SCNx64 ":%d", &sign, &significand, &exponent) != 3) continue;
+        cases.push_back({sign == '-', {significand, significand == 0 ? 0 : static_cast<std::int32_t>(exponent)}});
     }
-    return nullptr;
+    return cases;
 }
 
 std::string argumentText(const ExtendedReal& x) {
     char text[48];
-    std::snprintf(text, sizeof text, "%c%016llX:%d", x.negative ? '-' : '+', static_cast<unsigned long long>(x.significand()),
+    std::snprintf(text, sizeof text, "%c%016" PRIX64 ":%d", x.negative ? '-' : '+', x.significand(),
                   static_cast<int>(x.exponent()));
     return text;
 }
 
-// The child's side of a first call: the one call of the enclosure evaluation
-// in this process, its time in nanoseconds on standard output.
-int timeFirstCall(const char* name, const char* argument) {
-    const vantrelo::ElementaryEvaluation* evaluation = evaluationNamed(name);
-    char sign = 0;
-    unsigned long long significand = 0;
-    int exponent = 0;
-    if (evaluation == nullptr || std::sscanf(argument, "%c%llX:%d", &sign, &significand, &exponent) != 3) return 2;
-    const ExtendedReal x{sign == '-', {significand, static_cast<std::int32_t>(exponent)}};
-    const auto start = std::chrono::steady_clock::now();
-    ExtendedReal result = vantrelo::correctlyRoundedByEnclosures(evaluation->enclosed, x);
-    benchmark::DoNotOptimize(result);
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.0f\n", elapsed.count());
-    return 0;
-}
-
-// The first call's time in a fresh process (this program run again), the
-// fastest of five processes, in nanoseconds; negative when a run fails.
-double firstCallNanoseconds(const char* program, const Function& f, const ExtendedReal& x) {
-    double fastest = 1e300;
-    const std::string name(f.evaluation->name);
-    const std::string argument = argumentText(x);
-    for (int run = 0; run < 5; ++run) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return -1;
-        const pid_t child = fork();
-        if (child < 0) return -1;
-        if (child == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            execl(program, program, "--first-call", name.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        std::string output;
-        char buffer[64];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-        close(pipeEnds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return -1;
-        fastest = std::min(fastest, std::strtod(output.c_str(), nullptr));
-    }
-    return fastest;
+// Whether the enclosure evaluation needs more than its first precision at x.
+bool beyondTheFirstPrecision(const vantrelo::ElementaryEvaluation& evaluation, const ExtendedReal& x) {
+    if (evaluation.direct(x)) return false;
+    const vantrelo::EnclosureArithmetic first(vantrelo::firstEnclosurePrecision);
+    return !vantrelo::EnclosureArithmetic::roundedToExtended(evaluation.enclosed(first, x)).has_value();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--first-call") return timeFirstCall(argv[2], argv[3]);
-    const char* program = argv[0];
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     for (const Function& f : functions) {
-        argumentsOf(f);
-        benchmark::RegisterBenchmark(nameOf("fast", f).c_str(), BM_fast, &f)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(nameOf("whole", f).c_str(), BM_whole, &f)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("libm/") + f.libraryName).c_str(), BM_library, &f)
-            ->Unit(benchmark::kMicrosecond);
+        randomArgumentsOf(f);
+        benchmark::RegisterBenchmark(oursName(f).c_str(), BM_ours, &f)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(libraryName(f).c_str(), BM_library, &f)->Unit(benchmark::kMicrosecond);
     }
     FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -242,61 +173,48 @@ int main(int argc, char** argv) {
         }
         return 0.0;
     };
-    std::printf("\nCPU time per argument (%zu arguments each; fastest repetition) and the share of\n"
-                "arguments reaching the enclosure evaluation, over the set and over 2^20 more:\n",
-                argumentCount);
-    std::printf("  %-5s %9s %9s %9s %11s %12s %10s %10s\n", "", "fast ns", "whole ns", "libm ns", "fast/libm",
-                "whole/libm", "slow (set)", "slow (2^20)");
-    std::mt19937_64 random(0x5104'0A7Bu);
+    std::printf("\nEach function as called beside the C library's long double one, in nanoseconds:\n"
+                "typical over %zu random arguments (fastest repetition); worst of one call over\n"
+                "them and the hard cases, with the C library's time at that argument and its own\n"
+                "worst; and how many arguments need more than %d bits.\n",
+                argumentCount, vantrelo::firstEnclosurePrecision);
+    std::printf("  %-5s %9s %9s %8s  %9s %-24s %9s %9s  %s\n", "", "typical", "libm", "ratio", "worst", "at",
+                "libm there", "libm worst", "beyond");
     for (const Function& f : functions) {
-        const double fast = timeOf(nameOf("fast", f));
-        const double whole = timeOf(nameOf("whole", f));
-        const double library = timeOf(std::string("libm/") + f.libraryName);
-        std::size_t slowInSet = 0;
-        for (const ExtendedReal& x : argumentsOf(f).ours) slowInSet += decidedFast(*f.evaluation, x) ? 0 : 1;
-        std::size_t slowInMore = 0;
-        constexpr std::size_t more = std::size_t{1} << 20;
-        for (std::size_t i = 0; i < more; ++i) slowInMore += decidedFast(*f.evaluation, randomArgument(random, f)) ? 0 : 1;
-        std::printf("  %-5s %9.1f %9.1f %9.1f %11.2f %12.2f %10zu %11zu\n", std::string(f.evaluation->name).c_str(), fast,
-                    whole, library, library > 0 ? fast / library : 0.0, library > 0 ? whole / library : 0.0, slowInSet,
-                    slowInMore);
-    }
-
-    std::printf("\nThe enclosure evaluation alone, largest over 256 arguments of the set and the\n"
-                "hard cases: once its constants are known (fastest of 5 runs per argument), and\n"
-                "on its first call in a fresh process (fastest of 5 processes per argument):\n");
-    std::printf("  %-5s %9s  %-24s %11s  %s\n", "", "later", "at", "first call", "at");
-    for (const Function& f : functions) {
-        double largest = 0;
+        const std::string name(f.evaluation->name);
+        std::vector<ExtendedReal> arguments = randomArgumentsOf(f);
+        const std::vector<ExtendedReal> hard = hardCasesOf(name);
+        if (hard.empty()) {
+            std::fprintf(stderr, "no hard cases of %s in %s\n", name.c_str(), VANTRELO_HARD_CASES);
+            return 1;
+        }
+        arguments.insert(arguments.end(), hard.begin(), hard.end());
+        double worst = 0, libraryWorst = 0;
         ExtendedReal slowest{};
-        const auto consider = [&](const ExtendedReal& x) {
-            const double nanoseconds = enclosedNanoseconds(*f.evaluation, x);
-            if (nanoseconds > largest) largest = nanoseconds, slowest = x;
-        };
-        const auto& set = argumentsOf(f).ours;
-        for (std::size_t i = 0; i < 256; ++i) consider(set[i * (set.size() / 256)]);
-        // The first call on each hard case and on the slowest argument.
-        std::vector<ExtendedReal> firstCallArguments;
-        for (const HardCase& hard : hardCases) {
-            if (f.evaluation->name == hard.function) {
-                consider(hard.x);
-                firstCallArguments.push_back(hard.x);
-            }
+        std::size_t beyond = 0;
+        for (const ExtendedReal& x : arguments) {
+            const double ours = nanosecondsPerCall([&] {
+                ExtendedReal result = vantrelo::correctlyRounded(*f.evaluation, x);
+                benchmark::DoNotOptimize(result);
+            });
+            if (ours > worst) worst = ours, slowest = x;
+            const long double y = toLongDouble(x);
+            libraryWorst = std::max(libraryWorst, nanosecondsPerCall([&] {
+                long double result = f.library(y);
+                benchmark::DoNotOptimize(result);
+            }));
+            beyond += beyondTheFirstPrecision(*f.evaluation, x) ? 1 : 0;
         }
-        firstCallArguments.push_back(slowest);
-        double largestFirst = 0;
-        ExtendedReal slowestFirst{};
-        for (const ExtendedReal& x : firstCallArguments) {
-            const double nanoseconds = firstCallNanoseconds(program, f, x);
-            if (nanoseconds < 0) {
-                std::fprintf(stderr, "the first call of %s at %s failed\n", std::string(f.evaluation->name).c_str(),
-                             argumentText(x).c_str());
-                return 1;
-            }
-            if (nanoseconds > largestFirst) largestFirst = nanoseconds, slowestFirst = x;
-        }
-        std::printf("  %-5s %6.0f ns  %-24s %8.0f ns  %s\n", std::string(f.evaluation->name).c_str(), largest,
-                    argumentText(slowest).c_str(), largestFirst, argumentText(slowestFirst).c_str());
+        const long double slowestY = toLongDouble(slowest);
+        const double libraryThere = nanosecondsPerCall([&] {
+            long double result = f.library(slowestY);
+            benchmark::DoNotOptimize(result);
+        });
+        const double typical = timeOf(oursName(f));
+        const double library = timeOf(libraryName(f));
+        std::printf("  %-5s %9.1f %9.1f %8.1f  %9.1f %-24s %9.1f %9.1f  %zu of %zu\n", name.c_str(), typical, library,
+                    library > 0 ? typical / library : 0.0, worst, argumentText(slowest).c_str(), libraryThere,
+                    libraryWorst, beyond, arguments.size());
     }
     return 0;
 }

@@ -21,8 +21,8 @@ constexpr double halfPi = 0x1.921FB54442D18p0;
 // π and π × log2 e = π / ln 2, each rounded once to 64 bits: the factor of f
 // in the turn, and of c in the exponent of the power for a negative base,
 // 2^(−c × π × log2 e) being e^(−cπ).
-constexpr ExtendedReal piExtendedReal{false, piExtended};
-constexpr ExtendedReal piTimesLog2e{false, piTimesLog2eExtended};
+constexpr ExtendedReal piExtendedReal{false, piMagnitude};
+constexpr ExtendedReal piTimesLog2e{false, piTimesLog2eMagnitude};
 
 // The cosine step's bound on |theta|, 2^31.
 constexpr double largestCosineArgument = 2147483648.0;
@@ -83,7 +83,8 @@ CosineSine halfTurns(double b) {
     const int q = twice >= 3.5 ? 4 : twice >= 2.5 ? 3 : twice >= 1.5 ? 2 : twice >= 0.5 ? 1 : 0;
     const double f = s - q / 2.0;  // exact: q/2 and s within a factor 2
     const ExtendedReal angle = extended(f) * piExtendedReal;
-    const auto [sinF, cosF] = sineAndCosine(angle);
+    const ExtendedReal sinF = sine(angle);
+    const ExtendedReal cosF = cosine(angle);
     CosineSine turn{};
     switch (q % 4) {
         case 0: turn = {cosF, sinF}; break;
@@ -123,8 +124,7 @@ PowerEvaluation evaluateComplexPower(double a, double b, double c) {
 
     // lnAbsA = ln |a|.
     if (magnitude.isZero()) return failed(v, errorIllegalFunctionCall, FailureSite::logarithm);
-    const Logarithms logarithms = naturalAndBinaryLogarithm(magnitude);
-    v.lnAbsA = storedDouble(logarithms.natural);
+    v.lnAbsA = storedDouble(naturalLogarithm(magnitude));
 
     // theta = lnAbsA × c.
     if (!storeDouble(extended(v.lnAbsA) * extended(c), v.theta)) {
@@ -132,15 +132,14 @@ PowerEvaluation evaluateComplexPower(double a, double b, double c) {
     }
 
     // modulus = |a| ^ b, times e^(−cπ) for a negative base, as one power of 2.
-    ExtendedReal exponent = extended(b) * logarithms.binary;
+    ExtendedReal exponent = extended(b) * binaryLogarithm(magnitude);
     if (a < 0) exponent = exponent - extended(c) * piTimesLog2e;
     if (!storeDouble(binaryPower(exponent).value, v.modulus)) return failed(v, errorOverflow, FailureSite::power);
 
     // C + i·S = e^(i·theta), turned by b × π for a negative base.
     if (!cosineArgumentAllowed(v.theta)) return failed(v, errorIllegalFunctionCall, FailureSite::cosine);
     const ExtendedReal theta = extended(v.theta);
-    const SineAndCosine sinCos = sineAndCosine(theta);
-    CosineSine cs{sinCos.cosine, sinCos.sine};
+    CosineSine cs{cosine(theta), sine(theta)};
     if (a < 0) cs = turned(cs, halfTurns(b));
     const ExtendedReal modulus = extended(v.modulus);
     v.realPart = storedDouble(cs.cosine * modulus);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cassert>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 #include "decimal/power_of_ten.h"
 
 namespace vantrelo {
@@ -47,8 +47,8 @@ DecimalConversion decimalToDouble(const DecimalNumber& number) {
     // Steps 5 to 7 of the head comment of decimal_to_double.h, exactly as stated.
     const ScaledDecimal decimal = scaledDecimal(number);
     const std::uint64_t padded = decimal.digits * integerPowersOfTen[static_cast<std::size_t>(decimal.padding)];
-    const Extended x = scaleByPowerOfTen(extendedFromInteger(padded), decimal.scale);
-    if (isAtLeast(x, largestDoubleExtended)) return {0.0, true};
+    const ExtendedMagnitude x = scaleByPowerOfTen(magnitudeFromInteger(padded), decimal.scale);
+    if (isAtLeast(x, largestDoubleMagnitude)) return {0.0, true};
     return {roundToDouble(x, number.negative).value, false};
 }
 

@@ -8,21 +8,21 @@
 #include <cassert>
 #include <cstdint>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 
 namespace vantrelo {
 
 // 1 − 922 × 2^−64: a fraction at or above it would carry to 1 when the digit
 // bias is added. 922 = 0x39A, so the significand is 2^64 − 922.
-inline constexpr Extended oneLessDigitBias{0xFFFFFFFFFFFFFC66u, -1};
+inline constexpr ExtendedMagnitude oneLessDigitBias{0xFFFFFFFFFFFFFC66u, -1};
 // The extended value nearest to 0.1.
-inline constexpr Extended nearestToTenth{0xCCCCCCCCCCCCCCCDu, -4};
+inline constexpr ExtendedMagnitude nearestToTenth{0xCCCCCCCCCCCCCCCDu, -4};
 // The digit bias 922 × 2^−64, just under half a unit of the 16th decimal digit.
 inline constexpr std::uint64_t digitBiasUnits = 922;
 
 // G = F + 922 × 2^−64 exactly, as a fraction in units of 2^−128 (G < 1 fits).
 // F must lie in [2^−64, 1 − 922 × 2^−64).
-constexpr Wide128 addDigitBias(Extended fraction) {
+constexpr Wide128 addDigitBias(ExtendedMagnitude fraction) {
     assert(fraction.exponent < 0 && fraction.exponent >= -64);
     assert(!isAtLeast(fraction, oneLessDigitBias));
     // F = significand × 2^(exponent + 65) units of 2^−128, the shift 1 to 64.

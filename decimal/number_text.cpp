@@ -8,7 +8,7 @@
 
 #include "decimal/digit_step.h"
 #include "decimal/power_of_ten.h"
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 
 namespace vantrelo {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint64_t tenToThe16 = 10'000'000'000'000'000;
 
 // Step 1: the estimate k of the decimal exponent of a nonzero x.
-int exponentEstimate(Extended x) {
+int exponentEstimate(ExtendedMagnitude x) {
     const std::int64_t biased = x.biasedExponent();
     const std::int64_t topBits = static_cast<std::int64_t>(x.significand >> 56);
     // E is above 0 for every double, even the smallest subnormal, so E / 256 is
@@ -30,10 +30,10 @@ int exponentEstimate(Extended x) {
 
 // Steps 1 to 5 of the head comment of number_text.h, exactly as stated.
 SixteenDigits sixteenDigits(double value) {
-    const Extended x = extendedFromDouble(value);
+    const ExtendedMagnitude x = magnitudeFromDouble(value);
     assert(!x.isZero());
     int k = exponentEstimate(x);
-    Extended fraction = scaleByPowerOfTen(x, -k);
+    ExtendedMagnitude fraction = scaleByPowerOfTen(x, -k);
     if (isAtLeast(fraction, oneLessDigitBias)) {
         fraction = multiplyRounded(fraction, nearestToTenth);
         ++k;

@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 
 namespace vantrelo {
 
 struct PowerOfTenFactor {
     int power;
-    Extended value;
+    ExtendedMagnitude value;
 };
 
 // Every factor with its power, as generated.
@@ -37,11 +37,11 @@ namespace detail {
 // factorByDigit[sign][position][digit]: sign 0 for positive powers, 1 for
 // negative. The digit 0 has the exact 1, so that skipping a factor and
 // multiplying by it are the same.
-using FactorGrid = std::array<std::array<std::array<Extended, 8>, 3>, 2>;
+using FactorGrid = std::array<std::array<std::array<ExtendedMagnitude, 8>, 3>, 2>;
 constexpr FactorGrid gridOfFactors() {
     FactorGrid grid{};
     for (auto& bySign : grid) {
-        for (auto& byPosition : bySign) byPosition[0] = extendedOne;
+        for (auto& byPosition : bySign) byPosition[0] = magnitudeOne;
     }
     for (const PowerOfTenFactor& factor : powerOfTenFactors) {
         int magnitude = factor.power < 0 ? -factor.power : factor.power;
@@ -60,7 +60,7 @@ inline constexpr FactorGrid factorByDigit = gridOfFactors();
 
 // The three products are always formed, the ones for the digits 0 by the exact
 // 1: the same value as skipping them, with no branch on the digits.
-constexpr Extended scaleByPowerOfTen(Extended x, int power) {
+constexpr ExtendedMagnitude scaleByPowerOfTen(ExtendedMagnitude x, int power) {
     assert(power >= -largestScalingPower && power <= largestScalingPower);
     const auto& factors = detail::factorByDigit[power < 0 ? 1 : 0];
     const unsigned magnitude = static_cast<unsigned>(power < 0 ? -power : power);

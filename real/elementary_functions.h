@@ -4,37 +4,29 @@
 // even (a subnormal or zero below the normal range, an infinity beyond the
 // largest finite value). So every processor and compiler gives the same bits.
 //
-// Each is evaluated the way the correctly rounded libraries do it: first in
-// 128-bit fixed point with a proven bound on the error (derived in the head
-// comment of its source: real/logarithm_fast.cpp, real/binary_power_fast.cpp,
-// real/sine_cosine_fast.cpp, real/arctangent_fast.cpp), which decides the
-// rounding unless a rounding boundary lies within the bound; then, in that
-// rare case, by the enclosure evaluation of real/enclosed_elementary.h, whose
-// precision grows until the rounding is decided. The exact cases (ln 1 = 0,
-// log2 2^k = k, 2^k for an integer k, sin ±0 = ±0, cos ±0 = 1, atan ±0 = ±0)
-// are answered first: no approximation could decide a value that lies on a
-// rounding boundary.
+// Each is one evaluation (real/elementary_functions.cpp): the exact cases
+// (ln 1 = 0, log2 2^k = k, 2^k for an integer k, sin ±0 = ±0, cos ±0 = 1,
+// atan ±0 = ±0) and the arguments outside the domain are answered first;
+// every other value is enclosed at a growing precision until both ends of
+// the enclosure round alike (real/enclosed_elementary.h). Where each part
+// lives: real/README.md.
 //
-// Arguments are finite, and the logarithms take x > 0; every other finite
-// argument is in range, sine and cosine reduced exactly however large it is.
+// The domains, and what each function gives outside them. A NaN argument
+// gives a NaN (extendedNaN(), real/extended_real.h) from every function.
 #pragma once
 
 #include "real/extended_real.h"
 
 namespace vantrelo {
 
+// ln x and log2 x for x > 0, subnormals included, and +∞ (giving +∞).
+// ln ±0 = log2 ±0 = −∞; a negative x (−∞ included) gives a NaN.
 ExtendedReal naturalLogarithm(const ExtendedReal& x);
 ExtendedReal binaryLogarithm(const ExtendedReal& x);
-// ln x and log2 x together, the same values as naturalLogarithm(x) and
-// binaryLogarithm(x), for little more than the time of one.
-struct Logarithms {
-    ExtendedReal natural;
-    ExtendedReal binary;
-};
-Logarithms naturalAndBinaryLogarithm(const ExtendedReal& x);
 
-// 2^x over the whole format: beyond its largest finite value the result is
-// an infinity (overflow), below its normal range a subnormal or zero (underflow).
+// 2^x for every x, ±∞ included: beyond the format's largest finite value the
+// result is +∞ with `overflow` (2^+∞ too), below its normal range a subnormal
+// or zero with `underflow` (2^−∞ = +0 too). A NaN gives a NaN, neither flag set.
 struct BinaryPower {
     ExtendedReal value;
     bool overflow;
@@ -42,16 +34,13 @@ struct BinaryPower {
 };
 BinaryPower binaryPower(const ExtendedReal& x);
 
+// sin x and cos x for every finite x, reduced exactly however large it is;
+// sin ±∞ and cos ±∞ are NaNs.
 ExtendedReal sine(const ExtendedReal& x);
 ExtendedReal cosine(const ExtendedReal& x);
-// sin x and cos x together, the same values as sine(x) and cosine(x), for
-// little more than the time of one.
-struct SineAndCosine {
-    ExtendedReal sine;
-    ExtendedReal cosine;
-};
-SineAndCosine sineAndCosine(const ExtendedReal& x);
 
+// atan x for every x: atan ±∞ = ±π/2 correctly rounded, as atan of the
+// largest finite values.
 ExtendedReal arctangent(const ExtendedReal& x);
 
 }  // namespace vantrelo

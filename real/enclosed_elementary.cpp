@@ -272,7 +272,7 @@ ReducedAngle reducedAngle(const EnclosureArithmetic& arithmetic, const ExtendedR
     // radius S × (⌈R / 2^lowest⌉ + 1).
     //
     // Up to the largest tabulated precision the constant is the table of the
-    // fast evaluation (real/elementary_table_layout.h), C its words, R = 1,
+    // generated constants (real/elementary_table_layout.h), C its words, R = 1,
     // which reaches below the window for every e. Beyond, it is computed to a
     // precision of p + e + 96 bits rounded up to a power of two, so that few
     // are remembered.
@@ -510,7 +510,11 @@ Enclosure enclosedSine(const EnclosureArithmetic& arithmetic, const ExtendedReal
 Enclosure enclosedCosine(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) { return sineOrCosine(arithmetic, x, false); }
 
 Enclosure enclosedArctangent(const EnclosureArithmetic& arithmetic, const ExtendedReal& x) {
-    assert(!x.isInfinite());
+    assert(!x.isNaN());
+    if (x.isInfinite()) {
+        const Enclosure halfPi = W::scaled(enclosedPi(arithmetic), -1);
+        return x.negative ? W::negated(halfPi) : halfPi;
+    }
     // atan is odd: the magnitude t = |x|, the sign put back at the end.
     const Enclosure t = W::exact(absolute(x));
     const Enclosure one = W::exactInteger(1);

@@ -1,7 +1,7 @@
 // Signed values of the 80-bit extended format, and their arithmetic, in
 // integers: the intermediates of the calculator.
 //
-//   An ExtendedReal is a sign and an Extended magnitude (real/extended.h):
+//   An ExtendedReal is a sign and an ExtendedMagnitude (real/extended_magnitude.h):
 //       value = ±significand × 2^(exponent − 63),
 //   the significand's top bit set, or the significand 0 for a zero of either
 //   sign. The values are exactly those of the 80-bit format: normal exponents
@@ -9,6 +9,10 @@
 //   2^−16445, which are held normalised here like every other value (so a
 //   subnormal has fewer than 64 significant bits). The exponent 16384 with the
 //   significand 2^63 is an infinity, the format's own result of an overflow.
+//   The exponent 16385 with the significand 2^63 stands for the format's NaN:
+//   only the elementary functions give it (outside their domains,
+//   real/elementary_functions.h) and take it; it is no operand of the
+//   operations, the comparison or the rounding to a double.
 //
 // Every operation gives the exact result rounded once to this format: to
 // nearest with ties to even, to a subnormal or zero below the normal range
@@ -22,7 +26,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 #include "real/wide_multiply.h"
 
 namespace vantrelo {
@@ -30,6 +34,7 @@ namespace vantrelo {
 inline constexpr std::int32_t largestExtendedExponent = 16383;
 inline constexpr std::int32_t smallestNormalExtendedExponent = -16382;
 inline constexpr std::int32_t infinityExtendedExponent = 16384;
+inline constexpr std::int32_t notANumberExtendedExponent = 16385;
 
 struct ExtendedReal {
     // The magnitude's significand and exponent, then the sign: 16 bytes, so
@@ -41,12 +46,13 @@ struct ExtendedReal {
     bool negative = false;
 
     constexpr ExtendedReal() = default;
-    constexpr ExtendedReal(bool isNegative, Extended magnitude)
+    constexpr ExtendedReal(bool isNegative, ExtendedMagnitude magnitude)
         : magnitudeSignificand(magnitude.significand), magnitudeExponent(magnitude.exponent), negative(isNegative) {}
 
-    constexpr Extended magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
+    constexpr ExtendedMagnitude magnitude() const { return {magnitudeSignificand, magnitudeExponent}; }
     constexpr bool isZero() const { return magnitudeSignificand == 0; }
     constexpr bool isInfinite() const { return magnitudeExponent == infinityExtendedExponent && !isZero(); }
+    constexpr bool isNaN() const { return magnitudeExponent == notANumberExtendedExponent && !isZero(); }
     constexpr std::uint64_t significand() const { return magnitudeSignificand; }
     constexpr std::int32_t exponent() const { return magnitudeExponent; }
 
@@ -61,15 +67,17 @@ inline constexpr ExtendedReal extendedInfinity(bool negative) {
     return {negative, {significandTopBit, infinityExtendedExponent}};
 }
 
+inline constexpr ExtendedReal extendedNaN() { return {false, {significandTopBit, notANumberExtendedExponent}}; }
+
 // A double, exactly (infinities and NaNs are not arguments here).
 constexpr ExtendedReal extendedRealFromDouble(double value) {
-    return {std::bit_cast<std::uint64_t>(value) >> 63 != 0, extendedFromDouble(value)};
+    return {std::bit_cast<std::uint64_t>(value) >> 63 != 0, magnitudeFromDouble(value)};
 }
 
 constexpr ExtendedReal extendedRealFromInteger(std::int64_t value) {
     const std::uint64_t magnitude =
         value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-    return {value < 0, extendedFromInteger(magnitude)};
+    return {value < 0, magnitudeFromInteger(magnitude)};
 }
 
 // The same, for a result outside the normal range or at its top binade,

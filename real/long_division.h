@@ -5,7 +5,7 @@
 // Only 64-bit integer arithmetic is used, so every processor gives the same
 // bits. One routine serves the enclosure evaluations; the quotient of a
 // 128-bit number by a 64-bit one (divideWide, below) serves the quotient of
-// two extended values and the fast arctangent's reciprocals.
+// two extended values.
 #pragma once
 
 #include <array>

@@ -1,7 +1,7 @@
-// The elementary functions of the 80-bit arithmetic: their exact cases, a
-// few values known from outside (published expansions of the constants,
-// mpmath), the decision of the fast evaluation, the fall-back to the enclosure
-// evaluation, and the enclosures of the enclosure evaluation. Every function is
+// The elementary functions of the 80-bit arithmetic: their exact cases, their
+// domains and what they give outside them, a few values known from outside
+// (published expansions of the constants, mpmath), and the enclosures of the
+// enclosure evaluation. Every function is
 // checked on hundreds of thousands of arguments against mpmath by
 // tests/reference/check_elementary_functions.py.
 #include <gtest/gtest.h>
@@ -67,6 +67,75 @@ TEST(ElementaryFunctions, GiveTheExactCasesExactly) {
     EXPECT_IDENTICAL(arctangent(minusZero), minusZero);
 }
 
+// The edges of each function's domain and the arguments outside it, called
+// directly (the calculator never passes them): ±0, −1, −2^k, ±∞ and a NaN.
+TEST(ElementaryFunctions, HoldTheirDomainsAtTheEdges) {
+    const ExtendedReal zero{};
+    const ExtendedReal minusZero{true, {}};
+    const ExtendedReal nan = extendedNaN();
+    const ExtendedReal infinity = extendedInfinity(false);
+    const ExtendedReal minusInfinity = extendedInfinity(true);
+    const ExtendedReal halfPi = real(false, 0xC90FDAA22168C235u, 0);  // π/2 rounded (published expansion of π/4)
+    const struct {
+        const char* name;
+        ExtendedReal (*f)(const ExtendedReal&);
+        ExtendedReal x;
+        ExtendedReal expected;  // a NaN stands for any NaN
+    } cases[] = {
+        {"ln 0", naturalLogarithm, zero, minusInfinity},
+        {"ln -0", naturalLogarithm, minusZero, minusInfinity},
+        {"ln -1", naturalLogarithm, extendedRealFromInteger(-1), nan},
+        {"ln -2^-16445", naturalLogarithm, real(true, top, -16445), nan},
+        {"ln inf", naturalLogarithm, infinity, infinity},
+        {"ln -inf", naturalLogarithm, minusInfinity, nan},
+        {"ln nan", naturalLogarithm, nan, nan},
+        {"log2 0", binaryLogarithm, zero, minusInfinity},
+        {"log2 -0", binaryLogarithm, minusZero, minusInfinity},
+        {"log2 -1", binaryLogarithm, extendedRealFromInteger(-1), nan},
+        {"log2 -2^5", binaryLogarithm, real(true, top, 5), nan},
+        {"log2 -3", binaryLogarithm, extendedRealFromInteger(-3), nan},
+        {"log2 inf", binaryLogarithm, infinity, infinity},
+        {"log2 -inf", binaryLogarithm, minusInfinity, nan},
+        {"log2 nan", binaryLogarithm, nan, nan},
+        {"sin inf", sine, infinity, nan},
+        {"sin -inf", sine, minusInfinity, nan},
+        {"sin nan", sine, nan, nan},
+        {"cos inf", cosine, infinity, nan},
+        {"cos -inf", cosine, minusInfinity, nan},
+        {"cos nan", cosine, nan, nan},
+        {"atan inf", arctangent, infinity, halfPi},
+        {"atan -inf", arctangent, minusInfinity, -halfPi},
+        {"atan nan", arctangent, nan, nan},
+    };
+    for (const auto& c : cases) {
+        const ExtendedReal result = c.f(c.x);
+        if (c.expected.isNaN()) {
+            EXPECT_TRUE(result.isNaN()) << c.name << ": " << describe(result);
+        } else {
+            EXPECT_IDENTICAL(result, c.expected) << c.name;
+        }
+    }
+    // 2^±∞ and 2^NaN with their flags.
+    const struct {
+        ExtendedReal x;
+        ExtendedReal value;
+        bool overflow, underflow;
+    } powers[] = {{infinity, infinity, true, false}, {minusInfinity, zero, false, true}, {nan, nan, false, false}};
+    for (const auto& p : powers) {
+        const BinaryPower power = binaryPower(p.x);
+        EXPECT_EQ(power.value.isNaN(), p.value.isNaN()) << describe(p.x);
+        if (!p.value.isNaN()) {
+            EXPECT_IDENTICAL(power.value, p.value);
+        }
+        EXPECT_EQ(power.overflow, p.overflow) << describe(p.x);
+        EXPECT_EQ(power.underflow, p.underflow) << describe(p.x);
+    }
+    // A NaN is neither an infinity nor a number.
+    EXPECT_FALSE(nan.isInfinite());
+    EXPECT_FALSE(infinity.isNaN());
+    EXPECT_FALSE(nan.isZero());
+}
+
 // Values known from outside the code: the published hexadecimal expansions
 // ln 2 = 0.B17217F7D1CF79AB C9E…, π/4 = 0.C90FDAA22168C234 C4C…,
 // √2 = 1.6A09E667F3BCC908 B2F… (2^½), log2 10 = 3.5269E12F346E2BF9 24A…,
@@ -103,99 +172,11 @@ TEST(ElementaryFunctions, GiveKnownValuesCorrectlyRounded) {
         // Tiny arguments: sin x and atan x round to x itself, even a subnormal.
         {"sin 2^-16445", sine(real(false, top, -16445)), real(false, top, -16445)},
         {"atan -2^-100", arctangent(real(true, top, -100)), real(true, top, -100)},
+        // ln(1 − 2^−63) = −(2^−63 + 2^−127 + 2^−189 × 8/3 + …), just beyond the
+        // midpoint 2^−63 + 2^−127 (the unit there is 2^−126): it rounds away.
+        {"ln(1 - 2^-63)", naturalLogarithm(real(false, ~std::uint64_t{1}, -1)), real(true, top | 1, -63)},
     };
     for (const auto& c : cases) EXPECT_IDENTICAL(c.result, c.expected) << c.name;
-}
-
-// sin x and cos x together are sine(x) and cosine(x), bit for bit: in every
-// quadrant and of either sign, beside 0, beyond 2^31 and at the top of the
-// range, and where the fast evaluation leaves one of them to the enclosures
-// (two values near a midpoint, tests/reference/hard_cases.txt).
-TEST(ElementaryFunctions, GiveSineAndCosineTogetherAsEachAlone) {
-    std::vector<ExtendedReal> arguments = {
-        ExtendedReal{}, ExtendedReal{true, {}}, real(false, top, -16445), real(true, top, 200),
-        real(false, ~std::uint64_t{0}, 16383), real(false, 0x95346B333EDB0826u, -6), real(true, 0x98A1CDD2247C78D0u, 1),
-        real(false, 0xC90FDAA22168C235u, 0), real(false, 0xC90FDAA22168C235u, 1)};
-    std::mt19937_64 random(0x51'C05);
-    for (int i = 0; i < 4000; ++i) {
-        const auto exponent = static_cast<std::int32_t>(random() % 40) - 12;
-        arguments.push_back(real((random() & 1) != 0, random() | top, exponent));
-    }
-    for (const ExtendedReal& x : arguments) {
-        const SineAndCosine both = sineAndCosine(x);
-        EXPECT_IDENTICAL(both.sine, sine(x)) << describe(x);
-        EXPECT_IDENTICAL(both.cosine, cosine(x)) << describe(x);
-    }
-}
-
-// ln x and log2 x together are naturalLogarithm(x) and binaryLogarithm(x),
-// bit for bit: at the exact cases (1, powers of two), beside 1 where the
-// fast evaluation leaves some to the enclosures, in the halved intervals and
-// across the range.
-TEST(ElementaryFunctions, GiveBothLogarithmsTogetherAsEachAlone) {
-    std::vector<ExtendedReal> arguments = {
-        extendedRealFromInteger(1), real(false, top, -16445), real(false, top, 16383), real(false, top, 5),
-        real(false, ~std::uint64_t{1}, -1), real(false, top | 1, 0), real(false, ~std::uint64_t{0}, 16383),
-        real(false, 0x9B7DCA8B4CF2452Cu, -66), real(false, 0xCB38524240B7E7B4u, 12)};
-    std::mt19937_64 random(0x10'6A'21);
-    for (int i = 0; i < 4000; ++i) {
-        const auto exponent = static_cast<std::int32_t>(random() % 200) - 100;
-        arguments.push_back(real(false, random() | top, exponent));
-    }
-    for (const ExtendedReal& x : arguments) {
-        const Logarithms both = naturalAndBinaryLogarithm(x);
-        EXPECT_IDENTICAL(both.natural, naturalLogarithm(x)) << describe(x);
-        EXPECT_IDENTICAL(both.binary, binaryLogarithm(x)) << describe(x);
-    }
-}
-
-TEST(FastDecision, RoundsOnlyWhenTheWholeIntervalRoundsAlike) {
-    // 1 + 2^−64 + 2^−127·k for the significand 2^127 + 2^63 + k: the midpoint
-    // between 1 and 1 + 2^−63 is 2^127 + 2^63.
-    const Wide128 midpoint{top, top};
-    const struct {
-        const char* name;
-        Approximation approximation;
-        std::optional<ExtendedReal> expected;
-    } cases[] = {
-        {"exactly at a midpoint", {false, midpoint, 0, 0}, real(false, top, 0)},  // tie to even
-        {"a midpoint within the bound", {false, midpoint + Wide128{0, 3}, 0, 3}, std::nullopt},
-        {"just clear of the midpoint", {false, midpoint + Wide128{0, 4}, 0, 3}, real(false, top | 1, 0)},
-        {"just clear below", {false, midpoint - Wide128{0, 4}, 0, 3}, real(false, top, 0)},
-        // Across a binade: 1 ± 2^−100 rounds to 1 from both sides.
-        {"across a power of two", {false, {top, 0}, 0, std::uint64_t{1} << 27}, real(false, top, 0)},
-        {"negative", {true, Wide128{0xC000000000000000u, 5}, 3, 2}, real(true, 0xC000000000000000u, 3)},
-        // All ones, within 3 of the top: the upper end carries into the next
-        // binade, and both round up to 2.
-        {"carry out of the top", {false, {~std::uint64_t{0}, ~std::uint64_t{2}}, 0, 3}, real(false, top, 1)},
-    };
-    for (const auto& c : cases) {
-        const auto decided = roundedIfDecided(c.approximation);
-        ASSERT_EQ(decided.has_value(), c.expected.has_value()) << c.name;
-        if (decided) {
-            EXPECT_IDENTICAL(*decided, *c.expected) << c.name;
-        }
-    }
-}
-
-// An approximation far off, at a midpoint, must not decide: the result then
-// comes from the enclosure evaluation.
-std::optional<Approximation> farOffApproximation(const ExtendedReal&) {
-    return Approximation{false, {0xC000000000000000u, top}, 0, 1};
-}
-std::optional<ExtendedReal> noExactCase(const ExtendedReal&) { return std::nullopt; }
-
-TEST(ElementaryFunctions, FallBackToTheEnclosuresWhenTheFastOneIsUndecided) {
-    const ElementaryEvaluation undecided{"ln", noExactCase, farOffApproximation, enclosedNaturalLogarithm};
-    EXPECT_IDENTICAL(correctlyRounded(undecided, extendedRealFromInteger(2)), real(false, 0xB17217F7D1CF79ACu, -1));
-    // Beside 1 the fast evaluation of ln leaves some undecided by itself:
-    // ln(1 − 2^−63) = −(2^−63 + 2^−127 + 2^−189 × 8/3 + …), just beyond the
-    // midpoint 2^−63 + 2^−127 (the unit there is 2^−126), so it rounds away.
-    const ExtendedReal besideOne = real(false, ~std::uint64_t{1}, -1);
-    const auto fast = fastNaturalLogarithm(besideOne);
-    ASSERT_TRUE(fast.has_value());
-    EXPECT_FALSE(roundedIfDecided(*fast).has_value());
-    EXPECT_IDENTICAL(naturalLogarithm(besideOne), real(true, top | 1, -63));
 }
 
 // The enclosures hold the exact value at a precision low enough that their
@@ -234,13 +215,13 @@ TEST(Enclosures, HoldTheExactValue) {
     EXPECT_TRUE(low <= published && published + BigNatural(1) <= high);
 }
 
-// The enclosure evaluation against the fast one, whose error bound is proven
-// apart: across each function's whole range, sine and cosine up to the top of
-// it (Payne and Hanek's window of 2/π, at every power-of-two precision of the
-// constant), both ends of the ranges and the arguments nearest a midpoint
-// known. At the first precision the enclosure decides each of these, and at
-// a coarser or a finer one it gives the same value wherever it decides.
-TEST(Enclosures, RoundAsTheFastEvaluationAcrossTheRanges) {
+// The enclosure evaluation across each function's whole range, sine and
+// cosine up to the top of it (Payne and Hanek's window of 2/π, at every
+// power-of-two precision of the constant), both ends of the ranges and the
+// arguments nearest a midpoint known: at the first precision the enclosure
+// decides each of these, and at a coarser or a finer one it gives the same
+// value wherever it decides.
+TEST(Enclosures, RoundAlikeAtEveryPrecisionAcrossTheRanges) {
     const struct {
         const ElementaryEvaluation* evaluation;
         int lowest, highest;  // the arguments' exponents
@@ -273,12 +254,11 @@ TEST(Enclosures, RoundAsTheFastEvaluationAcrossTheRanges) {
             arguments.push_back(real(!f.positive && (random() & 1) != 0, random() | top, exponent));
         }
         for (const ExtendedReal& x : arguments) {
-            if (f.evaluation->exactValue(x)) continue;
+            if (f.evaluation->direct(x)) continue;
             const ExtendedReal expected = correctlyRounded(*f.evaluation, x);
             const auto first = EnclosureArithmetic::roundedToExtended(f.evaluation->enclosed(EnclosureArithmetic(firstEnclosurePrecision), x));
             ASSERT_TRUE(first.has_value()) << f.evaluation->name << " " << describe(x);
             EXPECT_IDENTICAL(*first, expected) << f.evaluation->name;
-            EXPECT_IDENTICAL(correctlyRoundedByEnclosures(f.evaluation->enclosed, x), expected) << f.evaluation->name;
             for (int precision : {72, 2 * firstEnclosurePrecision, 1000}) {
                 const auto rounded = EnclosureArithmetic::roundedToExtended(f.evaluation->enclosed(EnclosureArithmetic(precision), x));
                 if (rounded) {
@@ -365,7 +345,7 @@ bool holdsWithin(const Enclosure& outer, const Enclosure& inner) {
 
 // At the first two precisions the enclosure evaluation takes its constants
 // from tables (real/elementary_tables.inc): π, ln 2, 1/ln 2, the steps of the
-// reductions, and its window of 2/π from the table of the fast evaluation.
+// reductions, and its window of 2/π from the generated table of 2/π.
 // Each evaluation that returns one of them nearly as it is (at a step of
 // the reductions, where the series' argument is 0), or that goes through the
 // window of 2/π at exponents every 64 apart up to the top of the range, must

@@ -52,7 +52,7 @@ bool takeAway(BigUnsigned& value, const BigUnsigned& part) {
 // quarter below F when s is 2^63, as the values below it are spaced half as
 // far). The three terms, X for 10^power, V for F and H for half a unit, are
 // each multiplied by one positive number that makes them whole.
-::testing::AssertionResult isNearestExtended(int power, Extended f) {
+::testing::AssertionResult isNearestExtended(int power, ExtendedMagnitude f) {
     if ((f.significand & significandTopBit) == 0) return ::testing::AssertionFailure() << "top bit clear";
     BigUnsigned x, v, half;
     if (power >= 0) {
@@ -96,8 +96,8 @@ TEST(PowerOfTenFactors, AreTheNearestExtendedValues) {
     for (const PowerOfTenFactor& factor : powerOfTenFactors) {
         EXPECT_TRUE(isNearestExtended(factor.power, factor.value)) << "10^" << factor.power;
         // The check is tight: the neighbours on either side are not nearest.
-        const Extended up{factor.value.significand + 1, factor.value.exponent};
-        const Extended down{factor.value.significand - 1, factor.value.exponent};
+        const ExtendedMagnitude up{factor.value.significand + 1, factor.value.exponent};
+        const ExtendedMagnitude down{factor.value.significand - 1, factor.value.exponent};
         EXPECT_FALSE(isNearestExtended(factor.power, up)) << "10^" << factor.power;
         if (factor.value.significand != significandTopBit) {
             EXPECT_FALSE(isNearestExtended(factor.power, down)) << "10^" << factor.power;
@@ -150,13 +150,13 @@ TEST(NearestPowerOfTen, IsTheNearestExtendedValueOfEveryPower) {
 TEST(NearestPowerOfTen, IsExactWhereSixtyFourBitsSuffice) {
     for (int power = 0; power <= 27; ++power) {
         // significand × 2^(exponent − 63) = 10^power, compared as integers.
-        const Extended value = nearestExtendedPowerOfTen(power);
+        const ExtendedMagnitude value = nearestExtendedPowerOfTen(power);
         BigUnsigned significand(value.significand), power10 = BigUnsigned::powerOfTen(power);
         if (value.exponent >= 63) significand.shiftLeft(value.exponent - 63);
         else power10.shiftLeft(63 - value.exponent);
         EXPECT_EQ(significand, power10) << power;
     }
-    const Extended inexact = nearestExtendedPowerOfTen(28);
+    const ExtendedMagnitude inexact = nearestExtendedPowerOfTen(28);
     BigUnsigned rebuilt(inexact.significand);
     rebuilt.shiftLeft(inexact.exponent - 63);
     EXPECT_NE(rebuilt, BigUnsigned::powerOfTen(28));
@@ -165,7 +165,7 @@ TEST(NearestPowerOfTen, IsExactWhereSixtyFourBitsSuffice) {
 // A negative power times its positive twin is 1 to within the two roundings.
 TEST(NearestPowerOfTen, NegativePowersAreReciprocals) {
     for (int power = 1; power <= 400; ++power) {
-        const Extended product =
+        const ExtendedMagnitude product =
             multiplyRounded(nearestExtendedPowerOfTen(power), nearestExtendedPowerOfTen(-power));
         const bool justBelowOne = product.exponent == -1 && product.significand >= ~std::uint64_t{2};
         const bool justAboveOne = product.exponent == 0 && product.significand <= significandTopBit + 1;
@@ -174,18 +174,18 @@ TEST(NearestPowerOfTen, NegativePowersAreReciprocals) {
 }
 
 TEST(ScaleByPowerOfTen, UsesTheOctalDigitsLowestFirst) {
-    const Extended seven = extendedFromInteger(7);
+    const ExtendedMagnitude seven = magnitudeFromInteger(7);
     // 10^75 = 10^3 × 10^8 × 10^64 (octal 113), in that order.
-    const Extended expected = multiplyRounded(
+    const ExtendedMagnitude expected = multiplyRounded(
         multiplyRounded(multiplyRounded(seven, nearestExtendedPowerOfTen(3)), nearestExtendedPowerOfTen(8)),
         nearestExtendedPowerOfTen(64));
     EXPECT_EQ(scaleByPowerOfTen(seven, 75), expected);
-    const Extended expectedDown =
+    const ExtendedMagnitude expectedDown =
         multiplyRounded(multiplyRounded(seven, nearestExtendedPowerOfTen(-2)), nearestExtendedPowerOfTen(-320));
     EXPECT_EQ(scaleByPowerOfTen(seven, -322), expectedDown);  // octal 502
     EXPECT_EQ(scaleByPowerOfTen(seven, 0), seven);
     // Products that fit in 64 bits are exact: 7 × 10^2 × 10^16.
-    EXPECT_EQ(scaleByPowerOfTen(seven, 18), extendedFromInteger(7'000'000'000'000'000'000u));
+    EXPECT_EQ(scaleByPowerOfTen(seven, 18), magnitudeFromInteger(7'000'000'000'000'000'000u));
 }
 
 }  // namespace

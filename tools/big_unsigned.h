@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 
 namespace vantrelo::tools {
 
@@ -95,7 +95,7 @@ private:
 
 // The extended value nearest to 10^power, rounded to nearest (a power of ten
 // other than an exact one is never a tie: 5^n is odd).
-inline Extended nearestExtendedPowerOfTen(int power) {
+inline ExtendedMagnitude nearestExtendedPowerOfTen(int power) {
     if (power >= 0) {
         const BigUnsigned value = BigUnsigned::powerOfTen(power);
         const int length = value.bitLength();

@@ -15,7 +15,7 @@ int main() {
         for (int position = 0, step = 1; position < 3; ++position, step *= 8) {
             for (int digit = 1; digit <= (position == 2 ? 5 : 7); ++digit) {
                 const int power = sign * digit * step;
-                const vantrelo::Extended value = vantrelo::tools::nearestExtendedPowerOfTen(power);
+                const vantrelo::ExtendedMagnitude value = vantrelo::tools::nearestExtendedPowerOfTen(power);
                 std::printf("{%d, {0x%016" PRIX64 "u, %d}},\n", power, value.significand, value.exponent);
             }
         }

@@ -2,20 +2,20 @@
 result must be the exact value correctly rounded to the format (to nearest,
 ties to even). Random arguments over each function's whole range and the hard
 cases (tests/reference/hard_cases.txt and the near-misses made here) are sent
-to the reference driver, which answers with the result and its parts; the
-check also holds the fast evaluation's approximation to its stated error
-bound, and the enclosure evaluation (asked for a share of the arguments, and for
-every hard case) to the exact value.
+to the reference driver, which answers with the result and whether it is a
+direct value (an exact case); the check also holds the enclosures of the
+enclosure evaluation, at several precisions, to the exact value and to their
+stated radius.
 
-usage: check_elementary_functions.py DRIVER [FUNCTION …] [--count N] [--enclosed-every K]"""
+usage: check_elementary_functions.py DRIVER [FUNCTION …] [--count N]"""
 
 import argparse
 import os
 import random
 import sys
 
-from extended_format import Extended, LARGEST_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, run_driver
-from mpmath_reference import FUNCTIONS, mp, mpf, mpmath, reference, scaled_at_precision, to_mpf, within_bound
+from extended_format import ExtendedReal, LARGEST_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, run_driver
+from mpmath_reference import FUNCTIONS, mp, mpf, mpmath, reference, scaled_at_precision, to_mpf
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ALL_FUNCTIONS = ["ln", "log2", "exp2", "sin", "cos", "atan"]
@@ -48,7 +48,7 @@ def format_value(negative, n, e):
     """±n × 2^e for an integer n > 0 exactly representable in the format, normalised."""
     shift = 64 - n.bit_length()
     assert shift >= 0
-    return Extended(negative, n << shift, e + 63 - shift)
+    return ExtendedReal(negative, n << shift, e + 63 - shift)
 
 
 def nearest_format_value(value):
@@ -64,7 +64,7 @@ def neighbour(x, steps):
     s = x.significand + steps
     if s >= 1 << 64 or s < TOP_BIT:
         return x
-    return Extended(x.negative, s, x.exponent)
+    return ExtendedReal(x.negative, s, x.exponent)
 
 
 def random_exponent_value(rng, low, high, negative=None):
@@ -79,7 +79,7 @@ def random_exponent_value(rng, low, high, negative=None):
         s |= TOP_BIT
     if negative is None:
         negative = rng.randrange(2) == 1
-    return Extended(negative, s, e)
+    return ExtendedReal(negative, s, e)
 
 
 def random_arguments(function, rng, count):
@@ -94,7 +94,7 @@ def random_arguments(function, rng, count):
             else:
                 # Beside 1, from above and from below.
                 d = rng.randrange(1, 1 << rng.randrange(1, 63))
-                x = Extended(False, TOP_BIT + d, 0) if rng.randrange(2) else Extended(False, (1 << 64) - d, -1)
+                x = ExtendedReal(False, TOP_BIT + d, 0) if rng.randrange(2) else ExtendedReal(False, (1 << 64) - d, -1)
         elif function == "exp2":
             if choice < 0.4:
                 x = random_exponent_value(rng, -70, 13)
@@ -103,7 +103,7 @@ def random_arguments(function, rng, count):
             elif choice < 0.8:
                 # The ends of the range: beside 16384 and in the subnormal results.
                 if rng.randrange(2):
-                    x = Extended(False, (1 << 64) - rng.randrange(1, 1 << rng.randrange(1, 50)), 13)
+                    x = ExtendedReal(False, (1 << 64) - rng.randrange(1, 1 << rng.randrange(1, 50)), 13)
                 else:
                     whole = rng.randrange(16380, 16447)
                     x = format_value(True, (whole << 48) + rng.randrange(1 << 48), -48)
@@ -157,7 +157,7 @@ def hard_cases(function):
         for line in f:
             line = line.split("#")[0].split()
             if len(line) >= 2 and line[0] == function:
-                cases.append(Extended.parse(line[1]))
+                cases.append(ExtendedReal.parse(line[1]))
     return cases
 
 
@@ -201,60 +201,39 @@ def check_enclosures(driver, function, arguments, precision):
     return failures
 
 
-def check(driver, function, count, enclosed_every, rng):
+def check(driver, function, count, rng):
     arguments = [(x, False) for x in random_arguments(function, rng, count)]
     arguments += [(x, True) for x in hard_cases(function)]
-    requests = ["%s %s%s" % (function, x, " enclosed" if hard or i % enclosed_every == 0 else "")
-                for i, (x, hard) in enumerate(arguments)]
+    requests = ["%s %s" % (function, x) for x, _ in arguments]
     lines = run_driver(driver, requests)
     failures = []
-    equal = fast_given = decided = bound_held = enclosed_asked = enclosed_equal = exact_cases = 0
-    for (x, hard), request, line in zip(arguments, requests, lines):
-        result, exact, fast, decided_text, enclosed = line.split()
-        want, value = reference(function, x)
-        got = Extended.parse(result)
+    equal = exact_cases = 0
+    for (x, _), request, line in zip(arguments, requests, lines):
+        result, exact = line.split()
+        want, _ = reference(function, x)
+        got = ExtendedReal.parse(result)
         if got == want:
             equal += 1
         else:
             failures.append("%s: %s, exact value rounded %s" % (request, got, want))
         if exact != "-":
             exact_cases += 1
-            if Extended.parse(exact) != got:
+            if ExtendedReal.parse(exact) != got:
                 failures.append("%s: exact case %s differs from the result %s" % (request, exact, got))
-            continue
-        if fast != "-":
-            fast_given += 1
-            if value != 0 and within_bound(fast, value):
-                bound_held += 1
-            else:
-                failures.append("%s: the fast approximation %s is not within its bound" % (request, fast))
-        if decided_text != "-":
-            decided += 1
-            if Extended.parse(decided_text) != want:
-                failures.append("%s: the fast evaluation decided %s, exact value rounded %s" % (request, decided_text, want))
-        if enclosed != "-":
-            enclosed_asked += 1
-            if Extended.parse(enclosed) == want:
-                enclosed_equal += 1
-            else:
-                failures.append("%s: the enclosure evaluation gave %s, exact value rounded %s" % (request, enclosed, want))
     # The enclosures of arguments that are not exact cases (those never reach
     # the enclosure evaluation).
     approximated_arguments = [x for (x, _), line in zip(arguments, lines) if line.split()[1] == "-"]
     nonzero = approximated_arguments[:ENCLOSURE_CHECKS]
     enclosure_failures = check_enclosures(driver, function, nonzero, ENCLOSURE_PRECISION)
-    spot = [Extended.parse(x) for x in ENCLOSURE_ARGUMENTS.get(function, [])] + nonzero[:ENCLOSURE_SPOT_CHECKS]
+    spot = [ExtendedReal.parse(x) for x in ENCLOSURE_ARGUMENTS.get(function, [])] + nonzero[:ENCLOSURE_SPOT_CHECKS]
     spot_failures = []
     for precision in ENCLOSURE_PRECISIONS:
         spot_failures += check_enclosures(driver, function, spot, precision)
     failures += enclosure_failures + spot_failures
     total = len(arguments)
-    approximated = total - exact_cases
     print("%-4s %7d arguments (%d hard), %7d equal to the exact value rounded; %d exact cases; "
-          "fast path decided %d of %d (%.6f%%), bound held %d of %d; enclosure evaluation %d of %d equal, "
           "its enclosures at %d bits held %d of %d, at %s bits %d of %d"
-          % (function, total, sum(1 for _, h in arguments if h), equal, exact_cases, decided, approximated,
-             100.0 * decided / max(1, approximated), bound_held, fast_given, enclosed_equal, enclosed_asked,
+          % (function, total, sum(1 for _, h in arguments if h), equal, exact_cases,
              ENCLOSURE_PRECISION, len(nonzero) - len(enclosure_failures), len(nonzero),
              "/".join(str(p) for p in ENCLOSURE_PRECISIONS), len(spot) * len(ENCLOSURE_PRECISIONS) - len(spot_failures),
              len(spot) * len(ENCLOSURE_PRECISIONS)))
@@ -268,13 +247,12 @@ def main():
     parser.add_argument("driver")
     parser.add_argument("functions", nargs="*", default=ALL_FUNCTIONS)
     parser.add_argument("--count", type=int, default=20000)
-    parser.add_argument("--enclosed-every", type=int, default=50)
     parser.add_argument("--seed", type=int, default=2026)
     options = parser.parse_args()
     ok = True
     for function in options.functions:
         rng = random.Random("%s-%d" % (function, options.seed))
-        ok = check(options.driver, function, options.count, options.enclosed_every, rng) and ok
+        ok = check(options.driver, function, options.count, rng) and ok
     return 0 if ok else 1
 
 

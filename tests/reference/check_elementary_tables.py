@@ -1,8 +1,7 @@
-"""The generated constants and tables of the fast evaluations
+"""The generated constants of the elementary functions
 (real/elementary_tables.inc) against mpmath: each entry must be its exact
 value rounded as its comment says (to nearest; the bits of 2/π and the
-enclosure evaluation's constants down), and the logarithm's reciprocals must
-follow their rule. The bound on how near the
+enclosure evaluation's constants down). The bound on how near the
 arguments of sine and cosine come to a multiple of π/2
 (real/elementary_table_layout.h) is computed again here, from mpmath's 2/π,
 over every binade of the format.
@@ -15,13 +14,9 @@ import re
 import sys
 
 from mpmath_reference import mp, mpf, mpmath
-from extended_format import Extended, round_exact
+from extended_format import ExtendedReal, round_exact
 from mpmath_reference import scaled_at_precision
 
-INDEX_BITS = 7
-FIRST_HALVED = 53
-FINE_INDEX_BITS = 7
-FINE_STEP_BITS = 13
 LARGEST_EXPONENT = 16383
 # The enclosure evaluation's tabulated precisions, and the bits of 2/π below
 # its window's lowest one (real/elementary_table_layout.h).
@@ -117,23 +112,19 @@ def main():
             return []
         return integers(match.group(1))
 
-    for name, value in (("piExtended", mpmath.pi), ("piTimesLog2eExtended", mpmath.pi / mpmath.ln2)):
+    for name, value in (("piMagnitude", mpmath.pi), ("piTimesLog2eMagnitude", mpmath.pi / mpmath.ln2)):
         significand, exponent = constant(name)
         negative, n, e = scaled_at_precision(value, 400)
         want = round_exact(negative, n, 1, e)
         checked += 1
-        if Extended(False, significand, exponent) != want:
+        if ExtendedReal(False, significand, exponent) != want:
             failures.append("%s: %X:%d, exact value rounded %s" % (name, significand, exponent, want))
-    expect("ln2Units192", joined(constant("ln2Units192")), scaled(mpmath.ln2, 192))
-    expect("log2eUnits127", joined(constant("log2eUnits127")), scaled(1 / mpmath.ln2, 127))
-    expect("halfPiUnits127", joined(constant("halfPiUnits127")), scaled(mpmath.pi / 2, 127))
     match = re.search(r"twoOverPiTable\{([^;]*)\};", text)
     words = integers(match.group(1)) if match else []
-    # The window of six words from ⌊(e − 65)/64⌋ reaches the top binade, and so
-    # does the enclosure evaluation's at its largest tabulated precision.
+    # The enclosure evaluation's window at its largest tabulated precision
+    # reaches the top binade.
     expect("twoOverPiTable size", len(words),
-           max((LARGEST_EXPONENT - 65) // 64 + 6,
-               -(-(TABULATED_PRECISIONS[-1] + TWO_OVER_PI_GUARD_BITS + LARGEST_EXPONENT) // 64)))
+           -(-(TABULATED_PRECISIONS[-1] + TWO_OVER_PI_GUARD_BITS + LARGEST_EXPONENT) // 64))
     with mp.workprec(64 * len(words) + 100):
         expect("twoOverPiTable", joined(words), scaled(2 / mpmath.pi, 64 * len(words), nearest=False))
     layout = open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "elementary_table_layout.h")).read()
@@ -148,83 +139,6 @@ def main():
     def table(name):
         match = re.search(r"\b%s\[\d+\]\s*=\s*\{\n(.*?)\n\};" % name, text, re.S)
         return [line.strip() for line in match.group(1).splitlines()] if match else []
-
-    entries = table("logarithmTable")
-    expect("logarithmTable size", len(entries), 1 << INDEX_BITS)
-    for i, line in enumerate(entries):
-        negatives = re.findall(r"\b(true|false)\b", line)
-        numbers = integers(re.sub(r"\b(true|false)\b", "", line))
-        reciprocal, ln_words, log2_words = numbers[0], numbers[1:3], numbers[3:5]
-        halved = i >= FIRST_HALVED
-        if i in (0, (1 << INDEX_BITS) - 1):
-            want_reciprocal = 1 << 16
-        else:
-            middle = (mpf(2 ** (INDEX_BITS + 1) + 2 * i + 1) / 2 ** (INDEX_BITS + 1)) / (2 if halved else 1)
-            want_reciprocal = int(mpmath.nint(2 ** 16 / middle))
-        expect("logarithmTable[%d] reciprocal" % i, reciprocal, want_reciprocal)
-        r = mpf(reciprocal) / 2 ** 16
-        for kind, words, sign, value in (("ln", ln_words, negatives[0], -mpmath.log(r)),
-                                         ("log2", log2_words, negatives[1], -mpmath.log(r, 2))):
-            got = -joined(words) if sign == "true" else joined(words)
-            want = scaled(abs(value), 128) * (-1 if value < 0 else 1)
-            expect("logarithmTable[%d] %s" % (i, kind), got, want)
-
-    # The second reciprocals: R₂ = round(2^24 / (1 + (j + ½) 2^−13)) for the
-    # steps j of t₁, −ln(R₂/2^24) in two's complement, and the bound on t₂ of
-    # real/elementary_table_layout.h at both ends of every step.
-    entries = table("logarithmFineTable")
-    expect("logarithmFineTable size", len(entries), 1 << FINE_INDEX_BITS)
-    fine_bound = int(re.search(r"logarithmFineReducedBoundThousandths = (\d+);", layout).group(1))
-    largest_reduced = 0
-    for k, line in enumerate(entries):
-        numbers = integers(line)
-        reciprocal, words = numbers[0], numbers[1:3]
-        j = k - (1 << FINE_INDEX_BITS) // 2
-        middle = 1 + (mpf(j) + mpf(1) / 2) / 2 ** FINE_STEP_BITS
-        expect("logarithmFineTable[%d] reciprocal" % j, reciprocal, int(mpmath.nint(2 ** 24 / middle)))
-        value = -mpmath.log(mpf(reciprocal) / 2 ** 24)
-        want = scaled(abs(value), 128) * (-1 if value < 0 else 1)
-        got = joined(words)
-        expect("logarithmFineTable[%d] ln" % j, got - (1 << 128) if got >> 127 else got, want)
-        for end in (j, j + 1):
-            reduced = abs(mpf(2 ** FINE_STEP_BITS + end) * reciprocal / 2 ** (FINE_STEP_BITS + 24) - 1)
-            largest_reduced = max(largest_reduced, reduced)
-    checked += 1
-    if largest_reduced * 2 ** 14 > mpf(fine_bound) / 1000:
-        failures.append("the second reduction reaches %s × 2^-14, beyond the bound %d/1000"
-                        % (mpmath.nstr(largest_reduced * 2 ** 14, 8), fine_bound))
-
-    entries = table("binaryPowerTable")
-    expect("binaryPowerTable size", len(entries), 129)
-    for k, line in enumerate(entries):
-        j = k - 64
-        expect("binaryPowerTable[%d]" % j, joined(integers(line)), scaled(mpmath.power(2, mpf(j) / 128), 127))
-
-    entries = table("binaryPowerFineTable")
-    expect("binaryPowerFineTable size", len(entries), 128)
-    for l, line in enumerate(entries):
-        expect("binaryPowerFineTable[%d]" % l, joined(integers(line)), scaled(mpmath.power(2, mpf(l) / 2 ** 14), 127))
-    # The first step's series of 2^x: (ln 2)^n / n! at the fractions of the layout.
-    series = table("binaryPowerFirstSeries")
-    bits = [int(b) for b in re.search(r"binaryPowerFirstSeriesFractionBits\[\] = \{([^}]*)\}", layout).group(1).split(",")]
-    first = int(re.search(r"binaryPowerFirstSeriesFirstDegree = (\d+);", layout).group(1))
-    expect("binaryPowerFirstSeries size", len(series), len(bits))
-    for i, (line, b) in enumerate(zip(series, bits)):
-        n = first + i
-        expect("binaryPowerFirstSeries[%d]" % i, joined(integers(line)), scaled(mpmath.ln2 ** n / mpmath.factorial(n), b))
-
-    entries = table("sineCosineTable")
-    expect("sineCosineTable size", len(entries), 52)
-    for j, line in enumerate(entries):
-        numbers = integers(line)
-        a = mpf(j) / 64
-        expect("sineCosineTable[%d] sine" % j, joined(numbers[0:2]), scaled(mpmath.sin(a), 127) if j else 0)
-        expect("sineCosineTable[%d] cosine" % j, joined(numbers[2:4]), scaled(mpmath.cos(a), 127) if j else 1 << 127)
-
-    entries = table("arctangentTable")
-    expect("arctangentTable size", len(entries), 65)
-    for j, line in enumerate(entries):
-        expect("arctangentTable[%d]" % j, joined(integers(line)), scaled(mpmath.atan(mpf(j) / 64), 128) if j else 0)
 
     # The enclosure evaluation's constants: the top p bits of each magnitude,
     # rounded down, the top one set.

@@ -12,7 +12,7 @@ usage: check_extended_arithmetic.py DRIVER [COUNT]"""
 
 import random
 import sys
-from extended_format import (INFINITY_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, Extended, random_operand,
+from extended_format import (INFINITY_EXPONENT, SMALLEST_NORMAL_EXPONENT, TOP_BIT, ExtendedReal, random_operand,
                              round_exact, run_driver)
 
 ALL_ONES = (1 << 64) - 1
@@ -28,9 +28,9 @@ def boundary_families():
         for big in (TOP_BIT, TOP_BIT | 1, TOP_BIT | 2, ALL_ONES):
             for small in (TOP_BIT, TOP_BIT | 1, ALL_ONES, TOP_BIT | (1 << 62)):
                 for op in ("add", "sub"):
-                    cases.append((op, Extended(False, big, 0), Extended(False, small, -s)))
+                    cases.append((op, ExtendedReal(False, big, 0), ExtendedReal(False, small, -s)))
     # 1 + 2^−64 + 2^−128 written as 1 + 2^−63 − (2^−64 − 2^−128): not a tie.
-    cases.append(("sub", Extended(False, TOP_BIT | 1, 0), Extended(False, ALL_ONES, -65)))
+    cases.append(("sub", ExtendedReal(False, TOP_BIT | 1, 0), ExtendedReal(False, ALL_ONES, -65)))
     # Products and quotients whose exact result lies at, just above or just
     # below half the smallest subnormal, the smallest subnormal, the smallest
     # normal value and the largest finite value, at every exponent near them.
@@ -40,21 +40,21 @@ def boundary_families():
             exponent = target - shift
             for sa in significands:
                 for sb in significands:
-                    cases.append(("mul", Extended(False, sa, exponent), Extended(True, sb, shift - 1)))
-                    cases.append(("div", Extended(True, sa, exponent), Extended(False, sb, -shift)))
+                    cases.append(("mul", ExtendedReal(False, sa, exponent), ExtendedReal(True, sb, shift - 1)))
+                    cases.append(("div", ExtendedReal(True, sa, exponent), ExtendedReal(False, sb, -shift)))
     # Products of operands with two bits set, pushed into the subnormal range
     # by every shift: their few bits fall on the round bit, on a tie, and on a
     # sticky bit far below it.
     for i in range(0, 63, 5):
         for j in range(0, 63, 3):
             for shift in range(1, 66):
-                cases.append(("mul", Extended(False, TOP_BIT | (1 << i), SMALLEST_NORMAL_EXPONENT - shift),
-                              Extended(False, TOP_BIT | (1 << j), 0)))
+                cases.append(("mul", ExtendedReal(False, TOP_BIT | (1 << i), SMALLEST_NORMAL_EXPONENT - shift),
+                              ExtendedReal(False, TOP_BIT | (1 << j), 0)))
     # Zero and infinity as operands.
-    zero, one = Extended(False, 0, 0), Extended(False, TOP_BIT, 0)
-    tiny = Extended(False, TOP_BIT, SUBNORMAL_FLOOR)
-    infinity = Extended(False, TOP_BIT, INFINITY_EXPONENT)
-    for x in (one, tiny, Extended(True, ALL_ONES, 16383)):
+    zero, one = ExtendedReal(False, 0, 0), ExtendedReal(False, TOP_BIT, 0)
+    tiny = ExtendedReal(False, TOP_BIT, SUBNORMAL_FLOOR)
+    infinity = ExtendedReal(False, TOP_BIT, INFINITY_EXPONENT)
+    for x in (one, tiny, ExtendedReal(True, ALL_ONES, 16383)):
         cases += [("div", zero, x), ("mul", zero, x), ("add", zero, x), ("sub", x, x),
                   ("mul", infinity, x), ("div", infinity, x), ("div", x, infinity),
                   ("add", infinity, x), ("sub", x, infinity)]
@@ -67,11 +67,11 @@ def exact(op, a, b):
     if a.is_infinite() or b.is_infinite():
         b_negative = b.negative != (op == "sub")
         if op in ("add", "sub"):
-            return a if a.is_infinite() else Extended(b_negative, TOP_BIT, INFINITY_EXPONENT)
+            return a if a.is_infinite() else ExtendedReal(b_negative, TOP_BIT, INFINITY_EXPONENT)
         negative = a.negative != b.negative
         if op == "div" and b.is_infinite():
-            return Extended(negative, 0, 0)
-        return Extended(negative, TOP_BIT, INFINITY_EXPONENT)
+            return ExtendedReal(negative, 0, 0)
+        return ExtendedReal(negative, TOP_BIT, INFINITY_EXPONENT)
     (na, ea), (nb, eb) = a.scaled(), b.scaled()
     if op in ("add", "sub"):
         b_negative = b.negative if op == "add" else not b.negative
@@ -79,7 +79,7 @@ def exact(op, a, b):
         total = (-na if a.negative else na) * 2 ** (ea - low) + (-nb if b_negative else nb) * 2 ** (eb - low)
         if total == 0:
             # Only (−0) + (−0) and (−0) − (+0) give −0.
-            return Extended(a.is_zero() and b.is_zero() and a.negative and b_negative, 0, 0)
+            return ExtendedReal(a.is_zero() and b.is_zero() and a.negative and b_negative, 0, 0)
         return round_exact(total < 0, abs(total), 1, low)
     # A product or quotient, also one that underflows to 0, has the sign of the exact result.
     negative = a.negative != b.negative
@@ -98,9 +98,9 @@ def main():
         b = random_operand(rng)
         if i % 4 == 0 and a.exponent > -16380:
             # Nearby operands, for cancellation.
-            b = Extended(rng.randrange(2), (a.significand - rng.randrange(8)) | (1 << 63), a.exponent - rng.randrange(3))
+            b = ExtendedReal(rng.randrange(2), (a.significand - rng.randrange(8)) | (1 << 63), a.exponent - rng.randrange(3))
         if i % 50 == 0:
-            b = Extended(rng.randrange(2), 0, 0)
+            b = ExtendedReal(rng.randrange(2), 0, 0)
         for op in ("add", "sub", "mul", "div"):
             if op == "div" and b.is_zero():
                 continue

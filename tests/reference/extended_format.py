@@ -12,7 +12,7 @@ INFINITY_EXPONENT = 16384
 TOP_BIT = 1 << 63
 
 
-class Extended:
+class ExtendedReal:
     """sign × significand × 2^(exponent − 63); significand 0 is a zero, the
     exponent 16384 (significand 2^63) an infinity. Subnormals are held
     normalised, as the driver writes them."""
@@ -28,7 +28,7 @@ class Extended:
     def parse(text):
         sign, rest = text[0], text[1:]
         significand, exponent = rest.split(":")
-        return Extended(sign == "-", int(significand, 16), int(exponent))
+        return ExtendedReal(sign == "-", int(significand, 16), int(exponent))
 
     def __str__(self):
         return "%s%016X:%d" % ("-" if self.negative else "+", self.significand, self.exponent)
@@ -56,14 +56,14 @@ def round_exact(negative, numerator, denominator=1, exponent=0):
     ties to even; numerator ≥ 0 and denominator > 0 are integers. A zero
     result keeps the sign given."""
     if numerator == 0:
-        return Extended(negative, 0, 0)
+        return ExtendedReal(negative, 0, 0)
     # e = ⌊log2 of the value⌋.
     e = numerator.bit_length() - denominator.bit_length()
     if (numerator << max(0, -e)) < (denominator << max(0, e)):
         e -= 1
     e += exponent
     if e < SMALLEST_NORMAL_EXPONENT - 64:
-        return Extended(negative, 0, 0)  # below half the smallest subnormal, 2^−16446
+        return ExtendedReal(negative, 0, 0)  # below half the smallest subnormal, 2^−16446
     unit_exponent = max(e, SMALLEST_NORMAL_EXPONENT) - 63
     k = exponent - unit_exponent
     if k >= 0:
@@ -75,14 +75,14 @@ def round_exact(negative, numerator, denominator=1, exponent=0):
     if twice_rest > unit or (twice_rest == unit and n % 2 == 1):
         n += 1
     if n == 0:
-        return Extended(negative, 0, 0)
+        return ExtendedReal(negative, 0, 0)
     # Normalise: n × 2^unit_exponent with n's top bit moved to bit 63.
     shift = 64 - n.bit_length()  # −1 after a carry to 2^64, which is even
     significand = n << shift if shift >= 0 else n >> -shift
     result_exponent = unit_exponent + 63 - shift
     if result_exponent > LARGEST_EXPONENT:
-        return Extended(negative, TOP_BIT, INFINITY_EXPONENT)
-    return Extended(negative, significand, result_exponent)
+        return ExtendedReal(negative, TOP_BIT, INFINITY_EXPONENT)
+    return ExtendedReal(negative, significand, result_exponent)
 
 
 def round_fraction(q):
@@ -111,7 +111,7 @@ def random_operand(rng, near_ends=True):
         bits = 1 + rng.randrange(63)
         significand &= ~((1 << (64 - bits)) - 1)
         exponent = SMALLEST_NORMAL_EXPONENT - (64 - bits)
-    return Extended(rng.randrange(2), significand, exponent)
+    return ExtendedReal(rng.randrange(2), significand, exponent)
 
 
 def run_driver(driver, lines, timeout=None):

@@ -21,14 +21,14 @@ import sys
 from mpmath import mp, mpf
 import mpmath
 
-from extended_format import Extended, SMALLEST_NORMAL_EXPONENT, LARGEST_EXPONENT, TOP_BIT
+from extended_format import ExtendedReal, SMALLEST_NORMAL_EXPONENT, LARGEST_EXPONENT, TOP_BIT
 from mpmath_reference import FUNCTIONS, scaled_at_precision, to_mpf
 
 ALL_ONES = (1 << 64) - 1
 
 
 def value(negative, significand, exponent):
-    return Extended(negative, significand, exponent)
+    return ExtendedReal(negative, significand, exponent)
 
 
 def structured():

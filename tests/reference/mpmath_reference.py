@@ -13,7 +13,7 @@ except ImportError:
     sys.exit("mpmath is missing: install python3-mpmath (apt-get install python3-mpmath), "
              "or point VANTRELO_REFERENCE_PYTHON at a Python that has it")
 
-from extended_format import Extended, round_exact
+from extended_format import ExtendedReal, round_exact
 
 FIRST_PRECISION = 256
 MARGIN_UNITS = 256
@@ -49,7 +49,7 @@ def reference(function, x, precision=FIRST_PRECISION):
         with mp.workprec(precision + 20):
             value = FUNCTIONS[function](to_mpf(x))
         if value == 0:
-            return Extended(False, 0, 0), value
+            return ExtendedReal(False, 0, 0), value
         negative, n, e = scaled_at_precision(value, precision)
         low = round_exact(negative, n - MARGIN_UNITS, 1, e)
         high = round_exact(negative, n + MARGIN_UNITS, 1, e)
@@ -57,21 +57,3 @@ def reference(function, x, precision=FIRST_PRECISION):
             return low, value
         precision *= 2
 
-
-def within_bound(approximation_text, value, precision=FIRST_PRECISION):
-    """Whether the fast approximation ±S × 2^(E − 127) lies within its bound of
-    the exact value (value known to MARGIN_UNITS of `precision` bits)."""
-    sign_text, rest = approximation_text[0], approximation_text[1:]
-    significand_text, exponent_text, error_text = rest.split(":")
-    s = int(significand_text, 16)
-    e = int(exponent_text) - 127
-    bound = int(error_text)
-    negative, n, ve = scaled_at_precision(value, precision)
-    if value == 0:
-        return False
-    # Compare |±s 2^e − ±n 2^ve| + margin with bound × 2^e, all as integers.
-    low = min(e, ve)
-    a = (-s if sign_text == "-" else s) << (e - low)
-    b = (-n if negative else n) << (ve - low)
-    margin = MARGIN_UNITS << (ve - low)
-    return abs(a - b) + margin <= bound << (e - low)

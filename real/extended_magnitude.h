@@ -3,7 +3,7 @@
 // format, carried in integers so that every compiler and processor gives the
 // same bits.
 //
-//   An Extended is a magnitude (no sign):
+//   An ExtendedMagnitude is a magnitude (no sign):
 //       value = significand × 2^(exponent − 63)
 //   with bit 63 of the significand set (the leading bit is explicit), or the
 //   significand 0 for the value 0. `exponent` is unbiased; the 80-bit format's
@@ -29,7 +29,7 @@
 
 namespace vantrelo {
 
-struct Extended {
+struct ExtendedMagnitude {
     static constexpr int exponentBias = 16383;
 
     std::uint64_t significand = 0;
@@ -37,18 +37,18 @@ struct Extended {
 
     constexpr bool isZero() const { return significand == 0; }
     constexpr int biasedExponent() const { return exponent + exponentBias; }
-    friend constexpr bool operator==(const Extended&, const Extended&) = default;
+    friend constexpr bool operator==(const ExtendedMagnitude&, const ExtendedMagnitude&) = default;
 };
 
 inline constexpr std::uint64_t significandTopBit = std::uint64_t{1} << 63;
 
 // 1 exactly: multiplying a nonzero value by it gives that value, unrounded.
-inline constexpr Extended extendedOne{significandTopBit, 0};
+inline constexpr ExtendedMagnitude magnitudeOne{significandTopBit, 0};
 
 // The largest finite double, (2 − 2^−52) × 2^1023.
-inline constexpr Extended largestDoubleExtended{0xFFFFFFFFFFFFF800u, 1023};
+inline constexpr ExtendedMagnitude largestDoubleMagnitude{0xFFFFFFFFFFFFF800u, 1023};
 
-constexpr Extended extendedFromInteger(std::uint64_t value) {
+constexpr ExtendedMagnitude magnitudeFromInteger(std::uint64_t value) {
     if (value == 0) return {};
     const int shift = std::countl_zero(value);
     return {value << shift, 63 - shift};
@@ -56,7 +56,7 @@ constexpr Extended extendedFromInteger(std::uint64_t value) {
 
 // The magnitude of a finite double, exactly. Infinities and NaNs are not
 // numbers of this format; the caller handles them before.
-constexpr Extended extendedFromDouble(double value) {
+constexpr ExtendedMagnitude magnitudeFromDouble(double value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int exponentField = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -85,7 +85,7 @@ constexpr std::uint64_t roundingIncrement(std::uint64_t kept, std::uint64_t disc
 
 constexpr bool roundsUp(std::uint64_t kept, std::uint64_t discarded) { return roundingIncrement(kept, discarded) != 0; }
 
-constexpr Extended multiplyRounded(Extended a, Extended b) {
+constexpr ExtendedMagnitude multiplyRounded(ExtendedMagnitude a, ExtendedMagnitude b) {
     if (a.isZero() || b.isZero()) return {};
     const Wide128 product = multiplyWide(a.significand, b.significand);
     // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128):
@@ -103,7 +103,7 @@ constexpr Extended multiplyRounded(Extended a, Extended b) {
 }
 
 // a ≥ b for two nonzero magnitudes.
-constexpr bool isAtLeast(Extended a, Extended b) {
+constexpr bool isAtLeast(ExtendedMagnitude a, ExtendedMagnitude b) {
     assert(!a.isZero() && !b.isZero());
     const unsigned higherBinade = a.exponent > b.exponent ? 1u : 0u;
     const unsigned sameBinade = a.exponent == b.exponent ? 1u : 0u;
@@ -118,7 +118,7 @@ struct DoubleRounding {
 
 // Rounds to the nearest double, ties to even, with the given sign. Below the
 // normal range the result is subnormal or zero, with the sign kept.
-constexpr DoubleRounding roundToDouble(Extended x, bool negative) {
+constexpr DoubleRounding roundToDouble(ExtendedMagnitude x, bool negative) {
     const std::uint64_t signBit = negative ? significandTopBit : 0;
     const std::uint64_t infinityBits = signBit | (std::uint64_t{0x7FF} << 52);
     if (x.isZero()) return {std::bit_cast<double>(signBit), false};

@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "real/extended.h"
+#include "real/extended_magnitude.h"
 #include "tests/support/double_bits.h"
 
 namespace vantrelo {
@@ -43,7 +43,7 @@ std::uint64_t randomSignificand() {
     }
 }
 
-long double toLongDouble(Extended x) { return std::ldexp(static_cast<long double>(x.significand), x.exponent - 63); }
+long double toLongDouble(ExtendedMagnitude x) { return std::ldexp(static_cast<long double>(x.significand), x.exponent - 63); }
 #endif
 
 TEST(WideMultiply, PortableFormMatchesTheCompilersWideInteger) {
@@ -59,7 +59,7 @@ TEST(WideMultiply, PortableFormMatchesTheCompilersWideInteger) {
 
 TEST(ExtendedMultiply, RoundsToNearestWithTiesToEven) {
     struct Case {
-        Extended a, b, product;
+        ExtendedMagnitude a, b, product;
     };
     const Case cases[] = {
         // 1.5 × 1.5 = 2.25, exact.
@@ -82,7 +82,7 @@ TEST(ExtendedMultiply, RoundsToNearestWithTiesToEven) {
 }
 
 #if X87_LONG_DOUBLE
-Extended fromLongDouble(long double value) {
+ExtendedMagnitude fromLongDouble(long double value) {
     int exponent = 0;
     const long double fraction = std::frexp(value, &exponent);  // [0.5, 1)
     return {static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 1};
@@ -90,8 +90,8 @@ Extended fromLongDouble(long double value) {
 
 TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) {
     for (int i = 0; i < 1000000; ++i) {
-        const Extended a{randomSignificand(), static_cast<std::int32_t>(generator()() % 4000) - 2000};
-        const Extended b{randomSignificand(), static_cast<std::int32_t>(generator()() % 4000) - 2000};
+        const ExtendedMagnitude a{randomSignificand(), static_cast<std::int32_t>(generator()() % 4000) - 2000};
+        const ExtendedMagnitude b{randomSignificand(), static_cast<std::int32_t>(generator()() % 4000) - 2000};
         const long double reference = toLongDouble(a) * toLongDouble(b);
         ASSERT_EQ(multiplyRounded(a, b), fromLongDouble(reference))
             << std::hex << a.significand << " " << std::dec << a.exponent << " × " << std::hex << b.significand
@@ -108,7 +108,7 @@ TEST(ExtendedMultiply, MatchesTheX87ExtendedFormatBitForBit) {
 TEST(RoundToDouble, MatchesTheHardwareConversionAcrossTheWholeRange) {
     for (int i = 0; i < 1000000; ++i) {
         // Exponents from below half the smallest subnormal to beyond the largest double.
-        const Extended x{randomSignificand(), static_cast<std::int32_t>(generator()() % 2200) - 1100};
+        const ExtendedMagnitude x{randomSignificand(), static_cast<std::int32_t>(generator()() % 2200) - 1100};
         const bool negative = (generator()() & 1) != 0;
         const long double magnitude = toLongDouble(x);
         const double reference = static_cast<double>(negative ? -magnitude : magnitude);
@@ -128,7 +128,7 @@ TEST(RoundToDouble, HandlesTiesSubnormalsAndOverflow) {
     constexpr double smallest = std::numeric_limits<double>::denorm_min();
     constexpr double largest = std::numeric_limits<double>::max();
     struct Case {
-        Extended x;
+        ExtendedMagnitude x;
         double expected;
         bool overflow;
     };
@@ -158,15 +158,15 @@ TEST(RoundToDouble, HandlesTiesSubnormalsAndOverflow) {
 }
 
 TEST(ExtendedFromDouble, IsExactForEveryKindOfDouble) {
-    EXPECT_EQ(extendedFromDouble(1.0), (Extended{significandTopBit, 0}));
-    EXPECT_EQ(extendedFromDouble(-0.75), (Extended{0xC000000000000000u, -1}));
-    EXPECT_EQ(extendedFromDouble(std::numeric_limits<double>::denorm_min()), (Extended{significandTopBit, -1074}));
-    EXPECT_EQ(extendedFromDouble(std::numeric_limits<double>::max()), largestDoubleExtended);
-    EXPECT_TRUE(extendedFromDouble(-0.0).isZero());
+    EXPECT_EQ(magnitudeFromDouble(1.0), (ExtendedMagnitude{significandTopBit, 0}));
+    EXPECT_EQ(magnitudeFromDouble(-0.75), (ExtendedMagnitude{0xC000000000000000u, -1}));
+    EXPECT_EQ(magnitudeFromDouble(std::numeric_limits<double>::denorm_min()), (ExtendedMagnitude{significandTopBit, -1074}));
+    EXPECT_EQ(magnitudeFromDouble(std::numeric_limits<double>::max()), largestDoubleMagnitude);
+    EXPECT_TRUE(magnitudeFromDouble(-0.0).isZero());
     for (int i = 0; i < 200000; ++i) {
         const double value = std::bit_cast<double>(generator()() & ~(std::uint64_t{1} << 63));
         if (!std::isfinite(value)) continue;
-        const Extended x = extendedFromDouble(value);
+        const ExtendedMagnitude x = magnitudeFromDouble(value);
         ASSERT_TRUE(x.isZero() || (x.significand & significandTopBit) != 0);
         ASSERT_EQ(roundToDouble(x, false).value, value);
         ASSERT_EQ(x.significand & 0x7FF, 0u) << "a double has 53 significant bits at most";
