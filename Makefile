@@ -48,10 +48,11 @@ test-clang:
 	$(call configure_and_build,clang)
 	ctest --preset clang -j $(JOBS)
 
-# The editor's keys as real key events in real terminal emulators under Xvfb.
-test-emulators: build
+# The editor's keys as real key events in real terminal emulators under Xvfb,
+# with the program of `make program` (no test is built for them).
+test-emulators: program
 	$(DEPENDENCIES) emulators
-	tools/test-emulators build/vantrelo
+	tools/test-emulators build-run/vantrelo
 
 # The README's set-up on a Debian of this machine's release, bootstrapped
 # afresh (as root): from a clone of the committed HEAD, `make run` with a
