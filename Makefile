@@ -1,6 +1,9 @@
-# Front end over CMake. `make run` and `make test` are the two set-up commands:
-# each first installs the Debian packages it lacks, through
-# tools/install-build-dependencies, which holds the one list of them.
+# Front end over CMake. Plain `make` builds the program; `make run` and
+# `make test` are the two set-up commands. Each target first installs the
+# Debian packages that it needs and that are missing (its group in
+# tools/install-build-dependencies, which holds the one list of them), and
+# configures, builds and tests through the presets of CMakePresets.json, which
+# hold the one definition of each configuration.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
@@ -10,48 +13,46 @@ DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
 
-.PHONY: all build program test test-cross test-emulators test-fresh windows test-windows bench bench-build start-up-order run install uninstall package fuzz power-table elementary-tables clean
+.PHONY: all build program test test-clang test-cross test-emulators test-fresh windows test-windows bench bench-build start-up-order run install uninstall package fuzz power-table elementary-tables clean
 
-all: build
+all: program
+
+# configure_and_build PRESET: configures and builds one preset's build directory.
+configure_and_build = cmake --preset $(1) $(CMAKE_FLAGS) && cmake --build --preset $(1) -j $(JOBS)
 
 # The program alone, without the tests (nothing of theirs is looked for), in
-# its own build directory.
+# build-run/.
 program:
 	$(DEPENDENCIES) program
-	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-run -j $(JOBS)
+	$(call configure_and_build,program)
 
 run: program
 	./build-run/vantrelo
 
-# Everything, the tests included.
+# Everything, the tests included, in build/.
 build:
 	$(DEPENDENCIES) test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build build -j $(JOBS)
+	$(call configure_and_build,test)
 
 # Every test, in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer (build-sanitize/).
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTRELO_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build build-sanitize -j $(JOBS)
-	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+	$(call configure_and_build,sanitize)
+	ctest --preset sanitize -j $(JOBS)
 
 # Every test built with clang and libc++ (GoogleTest too, from its sources),
-# the program linked statically with libc++, in its own build directory.
-.PHONY: test-clang
+# the program linked statically with libc++, in build-clang/.
 test-clang:
 	$(DEPENDENCIES) clang
-	cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
-		-DVANTRELO_GOOGLETEST_FROM_SOURCES=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build build-clang -j $(JOBS)
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
+	$(call configure_and_build,clang)
+	ctest --preset clang -j $(JOBS)
 
-# The editor's keys as real key events in real terminal emulators under Xvfb.
-test-emulators: build
+# The editor's keys as real key events in real terminal emulators under Xvfb,
+# with the program of `make program` (no test is built for them).
+test-emulators: program
 	$(DEPENDENCIES) emulators
-	tools/test-emulators build/vantrelo
+	tools/test-emulators build-run/vantrelo
 
 # The README's set-up on a Debian of this machine's release, bootstrapped
 # afresh (as root): from a clone of the committed HEAD, `make run` with a
@@ -71,9 +72,7 @@ test-cross:
 # statically, in build-windows/, with its tests (run under Wine).
 windows:
 	$(DEPENDENCIES) windows
-	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build build-windows -j $(JOBS)
+	$(call configure_and_build,windows)
 	@ls -l build-windows/vantrelo.exe
 
 # The Windows build's tests under Wine, and its redirected runs compared
@@ -81,27 +80,23 @@ windows:
 test-windows: windows
 	tools/test-windows
 
-# The conversion benchmarks, each elementary function beside the C library's
-# long double one, the evaluation of the complex power beside the long-double
-# one it replaced, and the start-up beside /bin/true, in a Release build. The
-# ratios take the fastest of the repetitions. At the end, the ratios of the
-# six functions and of the evaluation once more, side by side.
+# What a user meets, in a Release build (build-bench/): each elementary
+# function's evaluation, typical and worst time, and a whole run, redirected
+# and at a terminal, beside /bin/true and an empty static program. Each
+# output is kept in build-bench/ and shown; at the end the whole run's ratios
+# and goals once more.
+run_bench = ./build-bench/bench/$(1) $(2) > build-bench/$(1).out || { status=$$?; cat build-bench/$(1).out; exit $$status; }; \
+	cat build-bench/$(1).out
 bench: bench-build
-	./build-bench/bench/conversion_bench --benchmark_repetitions=$(BENCH_REPETITIONS)
-	./build-bench/bench/elementary_functions_bench --benchmark_repetitions=$(BENCH_REPETITIONS) > build-bench/elementary_functions_bench.out || { cat build-bench/elementary_functions_bench.out; exit 1; }
-	cat build-bench/elementary_functions_bench.out
-	./build-bench/bench/complex_power_bench --benchmark_repetitions=$(BENCH_REPETITIONS) > build-bench/complex_power_bench.out || { cat build-bench/complex_power_bench.out; exit 1; }
-	cat build-bench/complex_power_bench.out
-	./build-bench/bench/start_up_bench
+	$(call run_bench,elementary_functions_bench,--benchmark_repetitions=$(BENCH_REPETITIONS))
+	$(call run_bench,start_up_bench)
 	@echo
-	@echo "Side by side: each function against the C library, the evaluation against the long-double one"
-	@sed -n '/^ *fast ns/,/^$$/p' build-bench/elementary_functions_bench.out
-	@grep '^BM_evaluateComplexPower / ' build-bench/complex_power_bench.out
+	@echo "Summary: a whole run beside /bin/true and the empty program"
+	@sed -n '/PROGRAM \/ \/bin\/true/,/^$$/p; /^Goals/p' build-bench/start_up_bench.out
 
 bench-build:
 	$(DEPENDENCIES) bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF -DVANTRELO_BENCHMARKS=ON $(CMAKE_FLAGS)
-	cmake --build build-bench -j $(JOBS)
+	$(call configure_and_build,bench)
 
 # cmake/start_up_order.ld, the order of the start-up's code and constants in
 # the program, from traced runs of a Release and a RelWithDebInfo build, each
@@ -134,8 +129,7 @@ uninstall:
 # A Debian package of a Release build, in build-package/.
 package:
 	$(DEPENDENCIES) package
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-package -j $(JOBS)
+	$(call configure_and_build,package)
 	cd build-package && cpack
 	@ls build-package/*.deb
 
@@ -143,29 +137,30 @@ package:
 # crash is reported with its source lines, through clang's llvm-symbolizer.
 fuzz:
 	$(DEPENDENCIES) fuzz
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF -DVANTRELO_FUZZ=ON $(CMAKE_FLAGS)
-	cmake --build build-fuzz -j $(JOBS)
+	$(call configure_and_build,fuzz)
 	mkdir -p build-fuzz/corpus
 	symbolizer=$$(clang++ -print-prog-name=llvm-symbolizer); \
 	[ -x "$$symbolizer" ] || { echo "make fuzz: clang++ finds no llvm-symbolizer (package llvm)" >&2; exit 1; }; \
 	ASAN_SYMBOLIZER_PATH=$$symbolizer ./build-fuzz/tests/fuzz/parse_number_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=255 \
 		build-fuzz/corpus tests/fuzz/seeds
 
-# The two tables of powers of ten (the scaling factors and the 128-bit powers
-# of the fast paths), from exact integer arithmetic.
+# generate GENERATOR TABLE: builds the generator in build-run/ and writes its
+# table through a temporary file and a rename, so that a generator that fails
+# leaves the committed table as it was, never cut short.
+generate = cmake --preset program $(CMAKE_FLAGS) && \
+	cmake --build --preset program -j $(JOBS) --target $(notdir $(1)) && \
+	./build-run/$(1) > $(2).new && mv $(2).new $(2) || { status=$$?; rm -f $(2).new; exit $$status; }
+
+# The table of powers of ten that the decimal conversions scale by, from
+# exact integer arithmetic.
 power-table:
 	$(DEPENDENCIES) program
-	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-run --target make_power_of_ten_table make_wide_power_of_ten_table
-	./build-run/make_power_of_ten_table > decimal/power_of_ten_table.inc
-	./build-run/make_wide_power_of_ten_table > decimal/wide_power_of_ten_table.inc
+	$(call generate,make_power_of_ten_table,decimal/power_of_ten_table.inc)
 
 # The constants and tables of the elementary functions, from exact integer arithmetic.
 elementary-tables:
 	$(DEPENDENCIES) program
-	cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRELO_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-run --target make_elementary_tables
-	./build-run/real/make_elementary_tables > real/elementary_tables.inc
+	$(call generate,real/make_elementary_tables,real/elementary_tables.inc)
 
 clean:
 	rm -rf build build-run build-sanitize build-clang build-bench build-order-* build-fuzz build-package build-cross-* build-windows
