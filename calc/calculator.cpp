@@ -6,7 +6,7 @@
 
 namespace vantrelo {
 
-void runCalculator(ConsoleOutput& output, KeyboardInput& input) {
+void runCalculator(ConsoleOutput& output, CalculatorInput& input) {
     output.writeTextLine("Calculate a^(b,c) to polar and rectangular coordinates");
     const double a = input.readNumberAfterPrompt("a", failurePlaceOf(FailureSite::readA));
     const double b = input.readNumberAfterPrompt("b", failurePlaceOf(FailureSite::readB));

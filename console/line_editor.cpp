@@ -11,7 +11,7 @@ bool isWordCharacter(char c) {
 
 }  // namespace
 
-LineEditor::LineEditor(ConsoleOutput& output, KeyInput& input) : output_(output), input_(input) {}
+LineEditor::LineEditor(ConsoleOutput& output, KeyEventSource& input) : output_(output), input_(input) {}
 
 LineEditor::Step LineEditor::stepFor(KeyEvent event) {
     for (const EditKey& key : editKeys) {

@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "console/console_output.h"
-#include "console/key_input.h"
+#include "console/key_event_source.h"
 
 namespace vantrelo {
 
@@ -96,7 +96,7 @@ struct EditKey {
 // do nothing. The character 0 is placed as 0xFE: only redirected input gives
 // it (at the keyboard Ctrl+2 is an extended key, and a paste drops its
 // controls), and there it stands for the character 0xFE, whose own byte is read
-// as an extended key (RedirectedKeyboard, console/keyboard.h). Every other
+// as an extended key (StandardInputKeys, console/standard_input_keys.h). Every other
 // character is placed: 1, 4, 15, 16, 17, 19, 22 … 26 and 32 … 255.
 inline constexpr EditKey editKeys[] = {
     {KeyEvent::character(control::ctrlB), EditAction::wordLeft, true},
@@ -152,7 +152,7 @@ struct EditOutcome {
 
 class LineEditor {
 public:
-    LineEditor(ConsoleOutput& output, KeyInput& input);
+    LineEditor(ConsoleOutput& output, KeyEventSource& input);
 
     // Runs one line from the current output position, where `prompt` has just
     // been written (it is shown again when the terminal changes). On the break
@@ -223,7 +223,7 @@ private:
     void showPromptAndLineAgain();
 
     ConsoleOutput& output_;
-    KeyInput& input_;
+    KeyEventSource& input_;
     InputLine line_;
     std::optional<EditOutcome> outcome_;  // set by the action that ends the line
     bool keyLineShown_ = false;

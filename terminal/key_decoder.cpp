@@ -186,7 +186,7 @@ void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
 // it into a line: a key or a pasted character that would give it gives
 // nothing. Every code from 0x80 up, typed or pasted, passes here; a byte
 // below 0x80 is never 0xFD. (0xFE, which redirected input reads as an
-// extended key, is the console keyboard's rule: console/keyboard.h.)
+// extended key, is a rule of standard input's keys: console/standard_input_keys.h.)
 void KeyDecoder::emitTyped(std::uint8_t code) {
     constexpr std::uint8_t keptBack = 0xFD;
     if (code != keptBack) emit(KeyEvent::character(code));

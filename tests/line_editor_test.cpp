@@ -24,7 +24,7 @@ using support::GridScreen;
 // Keys given in advance; `typedAhead` says whether the console has a key
 // waiting behind the one just taken (typed ahead), which keeps the pending
 // group open.
-class ScriptedKeys final : public KeyInput {
+class ScriptedKeys final : public KeyEventSource {
 public:
     explicit ScriptedKeys(std::deque<KeyEvent> keys) : keys_(std::move(keys)) {}
     std::optional<KeyEvent> readKeyEvent(bool) override {
@@ -35,6 +35,7 @@ public:
         return key;
     }
     bool keyWaiting() override { return typedAhead && !keys_.empty(); }
+    void idle() override {}
     bool atEnd() const override { return keys_.empty(); }
     bool redirected() const override { return false; }
 

@@ -1,6 +1,5 @@
-#include "console/keyboard_input.h"
+#include "console/calculator_input.h"
 
-#include "console/keyboard.h"
 #include "console/message_table.h"
 #include "console/program_end.h"
 
@@ -16,10 +15,10 @@ std::string textOf(KeyEvent key) {
 
 }  // namespace
 
-KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard)
-    : output_(output), input_(input), keyboard_(keyboard), editor_(output, input) {}
+CalculatorInput::CalculatorInput(ConsoleOutput& output, KeyEventSource& input)
+    : output_(output), input_(input), editor_(output, input) {}
 
-double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
+double CalculatorInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
     for (;;) {
         const std::string shownPrompt = std::string(prompt) + "? ";
         output_.putCharacters(shownPrompt);
@@ -49,7 +48,7 @@ double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlac
     }
 }
 
-std::string KeyboardInput::pollKey() {
+std::string CalculatorInput::pollKey() {
     if (input_.redirected()) {
         const std::optional<KeyEvent> event = input_.readKeyEvent(true);
         if (!event) endProgram();
@@ -60,7 +59,7 @@ std::string KeyboardInput::pollKey() {
         if (!event) {
             // A terminal that hung up ends the wait as the end of redirected input does.
             if (input_.atEnd()) endProgram();
-            if (keyboard_ != nullptr) keyboard_->idle();
+            input_.idle();
             return {};
         }
         switch (event->kind) {
