@@ -67,7 +67,6 @@ SECTIONS
     *libc.a:strrchr-evex.o(.text.evex)
     *libc.a:cxa_atexit.o(.text)
     *crtbeginS.o(.text)
-    *(.text.startup._GLOBAL__sub_I__ZN8vantrelo12messageTableE)
     *(.text.startup._GLOBAL__sub_I_eh_alloc.cc)
     *libc.a:bsd-_setjmp.o(.text)
     *libc.a:setjmp.o(.text)

@@ -40,10 +40,10 @@ double CalculatorInput::readNumberAfterPrompt(std::string_view prompt, FailurePl
         }
         output_.endLine();
         if (const ErrorNumber error = errorNumberOfRefusal(parsed.result); error != noError) {
-            output_.putCharacters(messageToWrite(error));
+            output_.putCharacters(messageOfError(error));
             output_.endLine();
         }
-        output_.putCharacters(messageToWrite(keyRedoFromStart));
+        output_.putCharacters(messageText(MessageKey::redoFromStart));
         output_.endLine();
     }
 }
