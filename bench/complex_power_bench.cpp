@@ -50,7 +50,7 @@ std::vector<Input> makeInputs() {
             a = -std::fabs(a);
             b = static_cast<double>(static_cast<int>(generator() % 201) - 100) / 2;
         }
-        if (vantrelo::evaluateComplexPower(a, b, c).error != vantrelo::noError) continue;
+        if (vantrelo::evaluateComplexPower(a, b, c).failure != vantrelo::PowerFailure::none) continue;
         if (vantrelo::bench::evaluateComplexPowerInLongDouble(a, b, c).error != 0) continue;
         inputs.push_back({a, b, c});
     }

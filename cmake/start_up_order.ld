@@ -141,7 +141,7 @@ SECTIONS
     *(.text._ZN8vantrelo20exactBinaryLogarithmERKNS_12ExtendedRealE)
     *(.text._ZN8vantrelo16correctlyRoundedERKNS_20ElementaryEvaluationERKNS_12ExtendedRealE.part.0)
     *(.text._ZN8vantrelo20fastNaturalLogarithmERKNS_12ExtendedRealE)
-    *(.text._ZN8vantrelo12_GLOBAL__N_112storedDoubleERKNS_12ExtendedRealE.isra.0)
+    *(.text._ZN8vantrelo12_GLOBAL__N_113boundedDoubleERKNS_12ExtendedRealE.isra.0)
     *(.text._ZN8vantrelo11binaryPowerERKNS_12ExtendedRealE)
     *(.text._ZN8vantrelo16exactBinaryPowerERKNS_12ExtendedRealE)
     *(.text._ZN8vantrelo13sineAndCosineERKNS_12ExtendedRealE)
