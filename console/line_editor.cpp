@@ -99,7 +99,7 @@ void LineEditor::perform(EditAction action) {
         case EditAction::switchKeyLine: return switchKeyLine();
         case EditAction::pasteBegin: return pasteBegin();
         case EditAction::pasteEnd: return placePaste();
-        case EditAction::takeUpAgain: return takeUpAgain();
+        case EditAction::reshowAfterTerminalChange: return reshowAfterTerminalChange();
     }
 }
 
@@ -191,7 +191,7 @@ void LineEditor::pasteBegin() {
     pasted_.clear();
 }
 
-void LineEditor::takeUpAgain() {
+void LineEditor::reshowAfterTerminalChange() {
     terminalChanged();
     showPromptAndLineAgain();
 }

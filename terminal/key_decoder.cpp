@@ -90,7 +90,7 @@ namespace {
 
 using namespace keySequence;
 
-constexpr int esc = 0x1B, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
+constexpr int esc = control::escape, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
 constexpr int maxSequenceLength = 32;
 
 bool isByte(int value) { return value >= 0; }
@@ -209,7 +209,7 @@ void KeyDecoder::brokeOffBy(int next) {
 }
 
 void KeyDecoder::decodeByte(std::uint8_t byte) {
-    if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(8));
+    if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(control::backspace));
     const bool beginsCharacter =
         (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? byte >= 0xC2 && byte <= 0xF4 : byte >= 0xA0);
     if (settings_.keys && !beginsCharacter && settings_.keys->begins(byte) && decodeKeyString(byte)) return;
@@ -217,7 +217,7 @@ void KeyDecoder::decodeByte(std::uint8_t byte) {
     if (byte == csi8) return decodeCsi(false);
     if (byte == ss3_8) return decodeSs3(false, true);
     if (byte == 0) return emit(KeyEvent::extended(scan::ctrl2));
-    if (byte == 0x08) return emit(KeyEvent::character(8));
+    if (byte == control::backspace) return emit(KeyEvent::character(control::backspace));
     if (byte == del) return emit(KeyEvent::extended(scan::del));
     if (byte < 0x80) return emit(KeyEvent::character(byte));
     if (byte <= 0x9F) return;  // a C1 control that begins no key
@@ -277,7 +277,7 @@ int KeyDecoder::pasteSilenceMilliseconds() const {
 }
 
 void KeyDecoder::decodePasted(std::uint8_t byte) {
-    if (byte == 0x03) {
+    if (byte == control::ctrlC) {
         pasting_ = false;
         emit(KeyEvent::pasteEnd());
         return emit(KeyEvent::character(byte));
