@@ -291,7 +291,7 @@ int LineEditor::columnOf(long offset) const {
 
 bool LineEditor::visible(long offset) const {
     const int row = rowOf(offset);
-    return row >= output_.windowTop() && row <= output_.windowBottom();
+    return row >= windowTop && row <= output_.windowBottom();
 }
 
 // A position below the window's last row scrolls the window, as writing there
@@ -322,8 +322,8 @@ void LineEditor::showAt(long offset) {
 // the window, its start scrolled away) has the line shown again from there.
 void LineEditor::makeRowVisible(long offset) {
     scrollToShow(offset);
-    if (rowOf(offset) < output_.windowTop()) {
-        startRow_ += output_.windowTop() - rowOf(offset);
+    if (rowOf(offset) < windowTop) {
+        startRow_ += windowTop - rowOf(offset);
         redrawWindow();
     }
 }

@@ -137,7 +137,6 @@ public:
     // the new bottom row if it is shown.
     void terminalChanged();
 
-    bool keyLineShown() const { return keyLineShown_; }
     // The line being edited, for tests that watch the editor's invariants.
     const InputLine& line() const { return line_; }
 

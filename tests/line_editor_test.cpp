@@ -268,7 +268,6 @@ TEST(LineEditorDisplay, FunctionKeyLineOnTheBottomRow) {
     Editing editing(typed("12") + std::deque{ch(control::ctrlT)} + typed("3") + std::deque{enter}, 80, 25);
     const EditOutcome outcome = editing.editor.editLine();
     EXPECT_EQ(outcome.text, "123");
-    EXPECT_TRUE(editing.editor.keyLineShown());
     std::string expected(80, ' ');
     for (int key = 1; key <= 9; ++key) expected[static_cast<std::size_t>((key - 1) * 8)] = static_cast<char>('0' + key);
     expected.replace(72, 2, "10");
@@ -277,7 +276,6 @@ TEST(LineEditorDisplay, FunctionKeyLineOnTheBottomRow) {
     EXPECT_EQ(editing.output.row(), 1);  // the output position did not move
     Editing second(std::deque{ch(control::ctrlT), ch(control::ctrlT), enter}, 80, 25);
     second.editor.editLine();
-    EXPECT_FALSE(second.editor.keyLineShown());
     EXPECT_EQ(second.screen.row(25), "");
 }
 
