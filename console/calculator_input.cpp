@@ -15,8 +15,8 @@ std::string textOf(KeyEvent key) {
 
 }  // namespace
 
-CalculatorInput::CalculatorInput(ConsoleOutput& output, KeyEventSource& input)
-    : output_(output), input_(input), editor_(output, input) {}
+CalculatorInput::CalculatorInput(ConsoleOutput& output, KeyEventSource& keys)
+    : output_(output), keys_(keys), editor_(output, keys) {}
 
 double CalculatorInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
     for (;;) {
@@ -26,11 +26,11 @@ double CalculatorInput::readNumberAfterPrompt(std::string_view prompt, FailurePl
         if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
         if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, place);
 
-        if (input_.echoedByTerminal()) {
+        if (keys_.echoedByTerminal()) {
             output_.lineEndedByTerminal();
         } else {
             output_.endLine();
-            if (output_.stdoutRedirected() && !input_.redirected()) output_.lineAdvance();
+            if (output_.stdoutRedirected() && !keys_.redirected()) output_.lineAdvance();
         }
 
         const ParseOutcome parsed = parseNumberItem(edited.text);
@@ -49,17 +49,17 @@ double CalculatorInput::readNumberAfterPrompt(std::string_view prompt, FailurePl
 }
 
 std::string CalculatorInput::pollKey() {
-    if (input_.redirected()) {
-        const std::optional<KeyEvent> event = input_.readKeyEvent(true);
+    if (keys_.redirected()) {
+        const std::optional<KeyEvent> event = keys_.readKeyEvent(true);
         if (!event) endProgram();
         return textOf(*event);
     }
     for (;;) {
-        const std::optional<KeyEvent> event = input_.readKeyEvent(false);
+        const std::optional<KeyEvent> event = keys_.readKeyEvent(false);
         if (!event) {
             // A terminal that hung up ends the wait as the end of redirected input does.
-            if (input_.atEnd()) endProgram();
-            input_.idle();
+            if (keys_.atEnd()) endProgram();
+            keys_.idle();
             return {};
         }
         switch (event->kind) {

@@ -26,7 +26,7 @@ namespace vantrelo {
 
 class CalculatorInput {
 public:
-    CalculatorInput(ConsoleOutput& output, KeyEventSource& input);
+    CalculatorInput(ConsoleOutput& output, KeyEventSource& keys);
 
     // `place` is the read's place in a report of the end of redirected input.
     double readNumberAfterPrompt(std::string_view prompt, FailurePlace place);
@@ -34,7 +34,7 @@ public:
 
 private:
     ConsoleOutput& output_;
-    KeyEventSource& input_;
+    KeyEventSource& keys_;
     LineEditor editor_;
 };
 
