@@ -2,11 +2,11 @@
 #pragma once
 
 #include "console/console_output.h"
-#include "console/keyboard_input.h"
+#include "console/calculator_input.h"
 
 namespace vantrelo {
 
 // Runs once and ends the program; does not return.
-[[noreturn]] void runCalculator(ConsoleOutput& output, KeyboardInput& input);
+[[noreturn]] void runCalculator(ConsoleOutput& output, CalculatorInput& input);
 
 }  // namespace vantrelo

@@ -33,17 +33,18 @@ constexpr double cosineTreatedAsZero = 5E-16;
 
 ExtendedReal extended(double value) { return extendedRealFromDouble(value); }
 
-// Stores an intermediate as a double; false, with nothing stored, when the
-// rounding would go beyond the largest double.
-bool storeDouble(const ExtendedReal& value, double& stored) {
+// Stores an intermediate of a step that can overflow as a double; false,
+// with nothing stored, when the rounding would go beyond the largest double.
+bool storeReportingOverflow(const ExtendedReal& value, double& stored) {
     const DoubleRounding rounded = roundToDouble(value);
     if (rounded.overflow) return false;
     stored = rounded.value;
     return true;
 }
 
-// A step that cannot overflow: its magnitude is bounded by a stored double.
-double storedDouble(const ExtendedReal& value) {
+// The double of an intermediate of a step that cannot overflow: its magnitude
+// is bounded by a stored double.
+double boundedDouble(const ExtendedReal& value) {
     const DoubleRounding rounded = roundToDouble(value);
     assert(!rounded.overflow);
     return rounded.value;
@@ -105,9 +106,8 @@ CosineSine turned(const CosineSine& theta, const CosineSine& turn) {
     return {theta.cosine * turn.cosine - theta.sine * turn.sine, theta.sine * turn.cosine + theta.cosine * turn.sine};
 }
 
-PowerEvaluation failed(PowerEvaluation stored, ErrorNumber error, FailureSite site) {
-    stored.error = error;
-    stored.site = site;
+PowerEvaluation failed(PowerEvaluation stored, PowerFailure failure) {
+    stored.failure = failure;
     return stored;
 }
 
@@ -123,32 +123,34 @@ PowerEvaluation evaluateComplexPower(double a, double b, double c) {
     const ExtendedReal magnitude = absolute(extended(a));
 
     // lnAbsA = ln |a|.
-    if (magnitude.isZero()) return failed(v, errorIllegalFunctionCall, FailureSite::logarithm);
-    v.lnAbsA = storedDouble(naturalLogarithm(magnitude));
+    if (magnitude.isZero()) return failed(v, PowerFailure::logarithmOfZero);
+    v.lnAbsA = boundedDouble(naturalLogarithm(magnitude));
 
     // theta = lnAbsA × c.
-    if (!storeDouble(extended(v.lnAbsA) * extended(c), v.theta)) {
-        return failed(v, errorOverflow, FailureSite::thetaProduct);
+    if (!storeReportingOverflow(extended(v.lnAbsA) * extended(c), v.theta)) {
+        return failed(v, PowerFailure::thetaOverflow);
     }
 
     // modulus = |a| ^ b, times e^(−cπ) for a negative base, as one power of 2.
     ExtendedReal exponent = extended(b) * binaryLogarithm(magnitude);
     if (a < 0) exponent = exponent - extended(c) * piTimesLog2e;
-    if (!storeDouble(binaryPower(exponent).value, v.modulus)) return failed(v, errorOverflow, FailureSite::power);
+    if (!storeReportingOverflow(binaryPower(exponent).value, v.modulus)) {
+        return failed(v, PowerFailure::powerOverflow);
+    }
 
     // C + i·S = e^(i·theta), turned by b × π for a negative base.
-    if (!cosineArgumentAllowed(v.theta)) return failed(v, errorIllegalFunctionCall, FailureSite::cosine);
+    if (!cosineArgumentAllowed(v.theta)) return failed(v, PowerFailure::cosineArgumentTooLarge);
     const ExtendedReal theta = extended(v.theta);
     CosineSine cs{cosine(theta), sine(theta)};
     if (a < 0) cs = turned(cs, halfTurns(b));
     const ExtendedReal modulus = extended(v.modulus);
-    v.realPart = storedDouble(cs.cosine * modulus);
-    v.imagPart = storedDouble(cs.sine * modulus);
+    v.realPart = boundedDouble(cs.cosine * modulus);
+    v.imagPart = boundedDouble(cs.sine * modulus);
 
     // The angle: atan(S / C) in (−pi/2, pi/2), or half pi for a cosine near 0.
     const double arctangentOfQuotient = absolute(cs.cosine) < extended(cosineTreatedAsZero)
                                             ? halfPi
-                                            : storedDouble(arctangent(cs.sine / cs.cosine));
+                                            : boundedDouble(arctangent(cs.sine / cs.cosine));
     // Into the quadrant of (realPart, imagPart), one stored double addition at
     // a time (−0 compares equal to 0), each rounded as the IEEE addition
     // (real/double_addition.h). The first and fourth quadrants go out past

@@ -25,13 +25,17 @@
 //
 // The steps, in order; the first failure ends the evaluation:
 //
-//   logarithm     lnAbsA = ln |a|.            a = 0 (either sign): error 5.
-//   thetaProduct  theta = lnAbsA × c.         Beyond the doubles: error 6.
+//   logarithm     lnAbsA = ln |a|.            a = 0 (either sign): fails
+//                                             (logarithmOfZero).
+//   thetaProduct  theta = lnAbsA × c.         Beyond the doubles: fails
+//                                             (thetaOverflow).
 //   power         modulus = |a| ^ b, as 2^(b × log2 |a|) for a > 0, and as
 //                 2^(b × log2 |a| − c × (π × log2 e)) for a < 0 (the principal
 //                 value, e^(−cπ) folded into the one power). Beyond the
-//                 doubles: error 6; below them it becomes 0 or subnormal.
-//   cosine        C = cos theta, S = sin theta; |theta| > 2^31: error 5.
+//                 doubles: fails (powerOverflow); below them it becomes 0 or
+//                 subnormal.
+//   cosine        C = cos theta, S = sin theta; |theta| > 2^31: fails
+//                 (cosineArgumentTooLarge).
 //                 For a < 0 the pair is turned by b × π as well, the turn
 //                 taken from b reduced modulo 2 and then to the nearest
 //                 multiple q/2 of 1/2 (halves away from 0), b ≡ ±(q/2 + f)
@@ -49,21 +53,28 @@
 //                 at exactly ±pi (an arctangent too small to survive it), the
 //                 angle is the arctangent itself.
 //
-// The dialogue shows an echo line after the power step and before the cosine
-// step, so a failure at the cosine comes after that line, every other one
-// before it.
+// The dialogue (calculator.cpp) shows an echo line after the power step and
+// before the cosine step, so a failure at the cosine comes after that line,
+// every other one before it; it reports each failure as a run-time error.
 //
 // a, b and c are finite (they come from the number parse).
 #pragma once
 
-#include "console/error_numbers.h"
-#include "calc/failure_site.h"
+#include <cstdint>
 
 namespace vantrelo {
 
+// The step that failed, and how.
+enum class PowerFailure : std::uint8_t {
+    none,
+    logarithmOfZero,         // the logarithm of |a| = 0
+    thetaOverflow,           // lnAbsA × c beyond the doubles
+    powerOverflow,           // the modulus beyond the doubles
+    cosineArgumentTooLarge,  // |theta| > 2^31
+};
+
 struct PowerEvaluation {
-    ErrorNumber error = noError;  // the first failure, or noError
-    FailureSite site{};           // where it failed, when error != noError
+    PowerFailure failure = PowerFailure::none;  // the first failure, or none
     // The stored values; those of the steps not reached stay 0.
     double lnAbsA = 0;
     double theta = 0;

@@ -18,7 +18,6 @@ void ConsoleOutput::initConsoleOutput(const ConsoleGeometry& geometry) {
 void ConsoleOutput::takeGeometry(const ConsoleGeometry& geometry) {
     lineWidth_ = std::clamp(geometry.columns, 1, largestScreenSide);
     screenRows_ = std::clamp(geometry.rows, 1, largestScreenSide);
-    windowTop_ = 1;
     windowBottom_ = std::max(screenRows_ - 1, 1);
     row_ = std::clamp(geometry.cursorRow, 1, screenRows_);
     column_ = std::clamp(geometry.cursorColumn, 1, lineWidth_);
@@ -88,7 +87,7 @@ void ConsoleOutput::beforeFirstCharacter() {
     screen_->hideCursor();
     if (scrollBeforeFirstCharacter_) {
         scrollBeforeFirstCharacter_ = false;
-        screen_->scrollUp(windowTop_, windowBottom_);
+        screen_->scrollUp(windowTop, windowBottom_);
     }
 }
 
@@ -112,7 +111,7 @@ void ConsoleOutput::moveCursor(int row, int column) {
 }
 
 void ConsoleOutput::scrollWindow() {
-    if (screen_ != nullptr) screen_->scrollUp(windowTop_, windowBottom_);
+    if (screen_ != nullptr) screen_->scrollUp(windowTop, windowBottom_);
 }
 
 void ConsoleOutput::ringBell() {

@@ -29,6 +29,8 @@ namespace vantrelo {
 
 // The largest width and height taken from a terminal.
 inline constexpr int largestScreenSide = 10000;
+// The text window's first row: the window is rows 1 to H − 1.
+inline constexpr int windowTop = 1;
 
 class ConsoleOutput {
 public:
@@ -84,14 +86,12 @@ public:
     Screen* screen() const { return screen_; }
     bool stdoutRedirected() const { return stdoutRedirected_; }
 
-    // The output position on the console (row, column), the next column on
-    // the stream, the console's width W and height H, and the text window.
+    // The output position on the console (row, column), the console's width
+    // W and height H, and the text window's last row (its first: windowTop).
     int row() const { return row_; }
     int column() const { return column_; }
-    int streamColumn() const { return streamColumn_; }
     int lineWidth() const { return lineWidth_; }
     int screenRows() const { return screenRows_; }
-    int windowTop() const { return windowTop_; }
     int windowBottom() const { return windowBottom_; }
 
 private:
@@ -111,7 +111,6 @@ private:
     int streamColumn_ = 1;
     int lineWidth_ = 80;
     int screenRows_ = 25;
-    int windowTop_ = 1;
     int windowBottom_ = 24;
 };
 

@@ -43,11 +43,11 @@ void ConsoleSession::start(std::string_view firstLine) {
     output_->initConsoleOutput(geometry);
 
     if (stdinRedirected_) {
-        redirectedKeyboard_ = std::make_unique<RedirectedKeyboard>(standardInput_, dumbTerminal_);
-        input_ = std::make_unique<KeyboardInput>(*output_, *redirectedKeyboard_, nullptr);
+        standardInputKeys_ = std::make_unique<StandardInputKeys>(standardInput_, dumbTerminal_);
+        input_ = std::make_unique<CalculatorInput>(*output_, *standardInputKeys_);
     } else {
-        consoleKeyboard_ = std::make_unique<ConsoleKeyboard>(terminal_, decoderSettingsOf(terminal_));
-        input_ = std::make_unique<KeyboardInput>(*output_, *consoleKeyboard_, consoleKeyboard_.get());
+        terminalKeyboard_ = std::make_unique<TerminalKeyboard>(terminal_, decoderSettingsOf(terminal_));
+        input_ = std::make_unique<CalculatorInput>(*output_, *terminalKeyboard_);
     }
 }
 
@@ -76,15 +76,15 @@ void ConsoleSession::writeEndLine() {
 }
 
 void ConsoleSession::discardTypedKeys() {
-    if (consoleKeyboard_ == nullptr) return;
+    if (terminalKeyboard_ == nullptr) return;
     terminal_.discardTypedInput();
-    consoleKeyboard_->discardTypedKeys();
+    terminalKeyboard_->discardTypedKeys();
 }
 
 void ConsoleSession::waitForOneKey() {
-    if (consoleKeyboard_ == nullptr) return;
+    if (terminalKeyboard_ == nullptr) return;
     for (;;) {
-        const std::optional<KeyEvent> key = consoleKeyboard_->readKeyEvent(true);
+        const std::optional<KeyEvent> key = terminalKeyboard_->readKeyEvent(true);
         if (!key) return;
         if (key->kind == KeyEvent::Kind::terminalChanged) {
             output_->terminalChanged();

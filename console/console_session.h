@@ -1,14 +1,15 @@
 // The console of one run, wired together: the redirection flags, the terminal
 // (when there is one), standard output and input, the console output, the
-// keyboard and the prompted read. It is also what the ends of the program use
+// key event source and the calculator's input operations. It is also what the ends of the program use
 // to write their texts and to put the terminal back.
 #pragma once
 
 #include <memory>
 
 #include "console/console_output.h"
-#include "console/keyboard.h"
-#include "console/keyboard_input.h"
+#include "console/calculator_input.h"
+#include "console/standard_input_keys.h"
+#include "console/terminal_keyboard.h"
 #include "terminal/standard_streams.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_screen.h"
@@ -27,11 +28,11 @@ public:
     void start(std::string_view firstLine);
 
     ConsoleOutput& output() { return *output_; }
-    KeyboardInput& input() { return *input_; }
+    CalculatorInput& input() { return *input_; }
 
     bool stdinRedirected() const override { return stdinRedirected_; }
     bool stdoutRedirected() const override { return stdoutRedirected_; }
-    bool inputEnded() const override { return consoleKeyboard_ != nullptr && consoleKeyboard_->atEnd(); }
+    bool inputEnded() const override { return terminalKeyboard_ != nullptr && terminalKeyboard_->atEnd(); }
     void writeEndText(std::string_view text) override;
     void writeEndLine() override;
     void sendEndText() override { output_->flush(); }
@@ -52,9 +53,9 @@ private:
     StandardInput standardInput_;
     std::unique_ptr<TerminalScreen> screen_;
     std::unique_ptr<ConsoleOutput> output_;
-    std::unique_ptr<ConsoleKeyboard> consoleKeyboard_;
-    std::unique_ptr<RedirectedKeyboard> redirectedKeyboard_;
-    std::unique_ptr<KeyboardInput> input_;
+    std::unique_ptr<TerminalKeyboard> terminalKeyboard_;
+    std::unique_ptr<StandardInputKeys> standardInputKeys_;
+    std::unique_ptr<CalculatorInput> input_;
     bool putBackDone_ = false;
 };
 

@@ -11,7 +11,7 @@ bool isWordCharacter(char c) {
 
 }  // namespace
 
-LineEditor::LineEditor(ConsoleOutput& output, KeyInput& input) : output_(output), input_(input) {}
+LineEditor::LineEditor(ConsoleOutput& output, KeyEventSource& input) : output_(output), input_(input) {}
 
 LineEditor::Step LineEditor::stepFor(KeyEvent event) {
     for (const EditKey& key : editKeys) {
@@ -99,7 +99,7 @@ void LineEditor::perform(EditAction action) {
         case EditAction::switchKeyLine: return switchKeyLine();
         case EditAction::pasteBegin: return pasteBegin();
         case EditAction::pasteEnd: return placePaste();
-        case EditAction::takeUpAgain: return takeUpAgain();
+        case EditAction::reshowAfterTerminalChange: return reshowAfterTerminalChange();
     }
 }
 
@@ -191,7 +191,7 @@ void LineEditor::pasteBegin() {
     pasted_.clear();
 }
 
-void LineEditor::takeUpAgain() {
+void LineEditor::reshowAfterTerminalChange() {
     terminalChanged();
     showPromptAndLineAgain();
 }
@@ -291,7 +291,7 @@ int LineEditor::columnOf(long offset) const {
 
 bool LineEditor::visible(long offset) const {
     const int row = rowOf(offset);
-    return row >= output_.windowTop() && row <= output_.windowBottom();
+    return row >= windowTop && row <= output_.windowBottom();
 }
 
 // A position below the window's last row scrolls the window, as writing there
@@ -322,8 +322,8 @@ void LineEditor::showAt(long offset) {
 // the window, its start scrolled away) has the line shown again from there.
 void LineEditor::makeRowVisible(long offset) {
     scrollToShow(offset);
-    if (rowOf(offset) < output_.windowTop()) {
-        startRow_ += output_.windowTop() - rowOf(offset);
+    if (rowOf(offset) < windowTop) {
+        startRow_ += windowTop - rowOf(offset);
         redrawWindow();
     }
 }

@@ -29,36 +29,9 @@
 #include <string_view>
 
 #include "console/console_output.h"
-#include "console/key_input.h"
+#include "console/key_event_source.h"
 
 namespace vantrelo {
-
-// The control characters that the editor acts on, each named by the key that
-// types it (Ctrl with a letter gives the letter's place in the alphabet).
-namespace control {
-enum Code : std::uint8_t {
-    ctrlB = 2,
-    ctrlC = 3,
-    ctrlE = 5,
-    ctrlF = 6,
-    ctrlG = 7,              // the bell character
-    backspace = 8,          // Backspace, Ctrl+H
-    tab = 9,                // Tab, Ctrl+I
-    lineFeed = 10,          // Ctrl+J, Ctrl+Enter
-    ctrlK = 11,
-    ctrlL = 12,
-    enter = 13,             // Enter, Ctrl+M
-    ctrlN = 14,
-    ctrlR = 18,
-    ctrlT = 20,
-    ctrlU = 21,
-    escape = 27,            // Esc
-    ctrlBackslash = 28,     // Ctrl+Backslash
-    ctrlRightBracket = 29,  // Ctrl+]
-    ctrlCaret = 30,         // Ctrl+^
-    ctrlUnderscore = 31,    // Ctrl+_
-};
-}  // namespace control
 
 // What a key event does; "word": a run of letters and digits.
 enum class EditAction : std::uint8_t {
@@ -82,7 +55,7 @@ enum class EditAction : std::uint8_t {
     switchKeyLine,  // the function-key line on the bottom row shown or hidden
     pasteBegin,     // a bracketed paste gathered until its end
     pasteEnd,       // the paste placed
-    takeUpAgain,    // the terminal changed: the prompt and the line shown again
+    reshowAfterTerminalChange,  // the terminal changed: the prompt and the line shown again
 };
 
 struct EditKey {
@@ -96,8 +69,8 @@ struct EditKey {
 // do nothing. The character 0 is placed as 0xFE: only redirected input gives
 // it (at the keyboard Ctrl+2 is an extended key, and a paste drops its
 // controls), and there it stands for the character 0xFE, whose own byte is read
-// as an extended key (RedirectedKeyboard, console/keyboard.h). Every other
-// character is placed: 1, 4, 15, 16, 17, 19, 22 … 26 and 32 … 255.
+// as an extended key (StandardInputKeys, console/standard_input_keys.h). Every
+// other character is placed: 1, 4, 15, 16, 17, 19, 22 … 26 and 32 … 255.
 inline constexpr EditKey editKeys[] = {
     {KeyEvent::character(control::ctrlB), EditAction::wordLeft, true},
     {KeyEvent::extended(scan::ctrlLeft), EditAction::wordLeft, true},
@@ -131,7 +104,7 @@ inline constexpr EditKey editKeys[] = {
     {KeyEvent::character(control::ctrlUnderscore), EditAction::beep, false},
     {KeyEvent::pasteBegin(), EditAction::pasteBegin, false},
     {KeyEvent::pasteEnd(), EditAction::pasteEnd, false},
-    {KeyEvent::terminalChanged(), EditAction::takeUpAgain, false},
+    {KeyEvent::terminalChanged(), EditAction::reshowAfterTerminalChange, false},
 };
 
 inline constexpr std::size_t lineCapacity = 255;
@@ -152,7 +125,7 @@ struct EditOutcome {
 
 class LineEditor {
 public:
-    LineEditor(ConsoleOutput& output, KeyInput& input);
+    LineEditor(ConsoleOutput& output, KeyEventSource& input);
 
     // Runs one line from the current output position, where `prompt` has just
     // been written (it is shown again when the terminal changes). On the break
@@ -164,7 +137,6 @@ public:
     // the new bottom row if it is shown.
     void terminalChanged();
 
-    bool keyLineShown() const { return keyLineShown_; }
     // The line being edited, for tests that watch the editor's invariants.
     const InputLine& line() const { return line_; }
 
@@ -199,7 +171,7 @@ private:
     void beep();
     void pasteBegin();
     void placePaste();
-    void takeUpAgain();
+    void reshowAfterTerminalChange();
     void breakKey();
     void accept();
     void endOfInput();
@@ -223,7 +195,7 @@ private:
     void showPromptAndLineAgain();
 
     ConsoleOutput& output_;
-    KeyInput& input_;
+    KeyEventSource& input_;
     InputLine line_;
     std::optional<EditOutcome> outcome_;  // set by the action that ends the line
     bool keyLineShown_ = false;

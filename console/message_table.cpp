@@ -4,35 +4,50 @@
 #include <iterator>
 
 namespace vantrelo {
+namespace {
 
-// The texts this program can write. The records of operations it never
-// performs (files, devices, strings, data, control flow) are left out.
-const MessageRecord messageTable[] = {
-    {keyOfNumberedError + errorIllegalFunctionCall, "Illegal function call"},
-    {keyOfNumberedError + errorOverflow, "Overflow"},
-    {keyOfNumberedError + errorTypeMismatch, "Type mismatch"},
-    {keyOfNumberedError + errorInputPastEnd, "Input past end of file"},
-    {keyUnprintableError, "Unprintable error"},
-    {keyRedoFromStart, "Redo from start"},
-    {keyHitAnyKey, "Hit any key to return to system"},
-    {keyIn, " in "},
-    {keyModule, "module "},
-    {keyAtAddress, " at address "},
-    {keyBreak, "*Break*"},
+struct MessageRecord {
+    std::uint16_t key;  // 0x1000 + n for the error n, else a MessageKey
+    std::string_view text;
 };
-const std::size_t messageTableSize = std::size(messageTable);
 
-std::optional<std::string_view> messageText(MessageKey key) {
-    const auto* end = messageTable + messageTableSize;
-    const auto* found = std::find_if(messageTable, end, [key](const MessageRecord& r) { return r.key == key; });
-    if (found == end) return std::nullopt;
-    return found->text;
+constexpr std::uint16_t keyOfNumberedError = 0x1000;
+constexpr std::uint16_t keyUnprintableError = 0x10FF;
+
+constexpr std::uint16_t keyOf(ErrorNumber error) { return static_cast<std::uint16_t>(keyOfNumberedError + error); }
+constexpr std::uint16_t keyOf(MessageKey key) { return static_cast<std::uint16_t>(key); }
+
+// The texts this program can write, in table order; keys are unique. The
+// records of operations it never performs (files, devices, strings, data,
+// control flow) are left out.
+constexpr MessageRecord messageTable[] = {
+    {keyOf(errorIllegalFunctionCall), "Illegal function call"},
+    {keyOf(errorOverflow), "Overflow"},
+    {keyOf(errorTypeMismatch), "Type mismatch"},
+    {keyOf(errorInputPastEnd), "Input past end of file"},
+    {keyUnprintableError, "Unprintable error"},
+    {keyOf(MessageKey::redoFromStart), "Redo from start"},
+    {keyOf(MessageKey::hitAnyKey), "Hit any key to return to system"},
+    {keyOf(MessageKey::in), " in "},
+    {keyOf(MessageKey::module), "module "},
+    {keyOf(MessageKey::atAddress), " at address "},
+    {keyOf(MessageKey::breakKey), "*Break*"},
+};
+
+// The record of a key, or null.
+const MessageRecord* recordOf(std::uint16_t key) {
+    const auto* end = std::end(messageTable);
+    const auto* found = std::find_if(std::begin(messageTable), end, [key](const MessageRecord& r) { return r.key == key; });
+    return found == end ? nullptr : found;
 }
 
-std::string_view messageToWrite(std::uint16_t keyOrError) {
-    const MessageKey key = keyOrError < 256 ? static_cast<MessageKey>(keyOfNumberedError + keyOrError) : keyOrError;
-    if (const auto text = messageText(key)) return *text;
-    return *messageText(keyUnprintableError);
+}  // namespace
+
+std::string_view messageOfError(ErrorNumber error) {
+    const MessageRecord* record = isNumberedError(error) ? recordOf(keyOf(error)) : nullptr;
+    return (record != nullptr ? record : recordOf(keyUnprintableError))->text;
 }
+
+std::string_view messageText(MessageKey key) { return recordOf(keyOf(key))->text; }
 
 }  // namespace vantrelo

@@ -1,6 +1,7 @@
 #include "console/program_end.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +13,15 @@ namespace vantrelo {
 namespace {
 
 EndConsole* endConsole = nullptr;
-// The error number the end sequence acts on: none until a failure or the break.
-ErrorNumber errorOfTheRun = noError;
+// How the run is ending, for the end sequence: the error pause follows a
+// run-time error or the break, never the normal end.
+enum class RunEnd : std::uint8_t { normal, runTimeError, breakKey };
+RunEnd endOfTheRun = RunEnd::normal;
 
 constexpr char moduleName[] = "VANTRELO";
 constexpr auto errorPauseLength = std::chrono::milliseconds(250);
 
-void writeMessage(std::uint16_t keyOrError) { endConsole->writeEndText(messageToWrite(keyOrError)); }
+void writeMessage(MessageKey key) { endConsole->writeEndText(messageText(key)); }
 
 void writeHexadecimal(std::uint16_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -28,10 +31,10 @@ void writeHexadecimal(std::uint16_t value) {
 }
 
 void errorPause() {
-    if (errorOfTheRun == noError) return;
+    if (endOfTheRun == RunEnd::normal) return;
     if (endConsole->stdinRedirected() || endConsole->stdoutRedirected() || endConsole->inputEnded()) return;
     endConsole->writeEndLine();
-    writeMessage(keyHitAnyKey);
+    writeMessage(MessageKey::hitAnyKey);
     endConsole->sendEndText();
     std::this_thread::sleep_for(errorPauseLength);
     endConsole->discardTypedKeys();
@@ -61,22 +64,22 @@ void endProgram() { endSequence(exitNormal); }
 void breakProgram() {
     if (endConsole != nullptr) {
         endConsole->discardTypedKeys();
-        errorOfTheRun = keyBreak;
-        writeMessage(keyBreak);
+        endOfTheRun = RunEnd::breakKey;
+        writeMessage(MessageKey::breakKey);
     }
     endSequence(exitAfterBreak);
 }
 
 void raiseRunTimeError(ErrorNumber error, FailurePlace place) {
-    errorOfTheRun = error;
+    endOfTheRun = RunEnd::runTimeError;
     if (endConsole != nullptr) {
         endConsole->writeEndLine();
-        writeMessage(error);
+        endConsole->writeEndText(messageOfError(error));
         if (isNumberedError(error)) {
-            writeMessage(keyIn);
-            writeMessage(keyModule);
+            writeMessage(MessageKey::in);
+            writeMessage(MessageKey::module);
             endConsole->writeEndText(moduleName);
-            writeMessage(keyAtAddress);
+            writeMessage(MessageKey::atAddress);
             writeHexadecimal(place.segment);
             endConsole->writeEndText(":");
             writeHexadecimal(place.offset);

@@ -90,7 +90,7 @@ namespace {
 
 using namespace keySequence;
 
-constexpr int esc = 0x1B, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
+constexpr int esc = control::escape, csi8 = 0x9B, ss3_8 = 0x8F, del = 0x7F;
 constexpr int maxSequenceLength = 32;
 
 bool isFinal(int byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -189,7 +189,7 @@ void KeyDecoder::emit(KeyEvent event) { ready_.push_back(event); }
 // it into a line: a key or a pasted character that would give it gives
 // nothing. Every code from 0x80 up, typed or pasted, passes here; a byte
 // below 0x80 is never 0xFD. (0xFE, which redirected input reads as an
-// extended key, is the console keyboard's rule: console/keyboard.h.)
+// extended key, is a rule of standard input's keys: console/standard_input_keys.h.)
 void KeyDecoder::emitTyped(std::uint8_t code) {
     constexpr std::uint8_t keptBack = 0xFD;
     if (code != keptBack) emit(KeyEvent::character(code));
@@ -212,7 +212,7 @@ void KeyDecoder::brokeOffBy(ByteRead next) {
 }
 
 void KeyDecoder::decodeByte(std::uint8_t byte) {
-    if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(8));
+    if (byte != 0 && byte == settings_.eraseCharacter) return emit(KeyEvent::character(control::backspace));
     const bool beginsCharacter =
         (byte >= 0x20 && byte < 0x7F) || (settings_.utf8 ? utf8::isLeadByte(byte) : byte >= 0xA0);
     if (settings_.keys && !beginsCharacter && settings_.keys->begins(byte) && decodeKeyString(byte)) return;
@@ -220,7 +220,7 @@ void KeyDecoder::decodeByte(std::uint8_t byte) {
     if (byte == csi8) return decodeCsi(false);
     if (byte == ss3_8) return decodeSs3(false, true);
     if (byte == 0) return emit(KeyEvent::extended(scan::ctrl2));
-    if (byte == 0x08) return emit(KeyEvent::character(8));
+    if (byte == control::backspace) return emit(KeyEvent::character(control::backspace));
     if (byte == del) return emit(KeyEvent::extended(scan::del));
     if (byte < 0x80) return emit(KeyEvent::character(byte));
     if (byte <= 0x9F) return;  // a C1 control that begins no key
@@ -280,7 +280,7 @@ int KeyDecoder::pasteSilenceMilliseconds() const {
 }
 
 void KeyDecoder::decodePasted(std::uint8_t byte) {
-    if (byte == 0x03) {
+    if (byte == control::ctrlC) {
         pasting_ = false;
         emit(KeyEvent::pasteEnd());
         return emit(KeyEvent::character(byte));

@@ -1,8 +1,9 @@
 // What the keyboard delivers for one key press.
 //
 //   character: an 8-bit code, for every key that gives a character (Enter 13,
-//              Backspace 8, Tab 9, Esc 27, Ctrl+A to Ctrl+Z 1 to 26, and the
-//              code-page-437 code of a typed glyph);
+//              Backspace 8, Tab 9, Esc 27, Ctrl+A to Ctrl+Z 1 to 26, named
+//              in `control` below, and the code-page-437 code of a typed
+//              glyph);
 //   extended:  a key without a character, by its PC keyboard scan code;
 //   break:     the break key (a SIGINT sent to the program).
 //
@@ -49,6 +50,34 @@ struct KeyEvent {
     static constexpr KeyEvent pasteEnd() { return {Kind::pasteEnd, 0}; }
     friend constexpr bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
+
+// The control characters that the keys give and the line editor acts on, each
+// named by the key that types it (Ctrl with a letter gives the letter's place
+// in the alphabet).
+namespace control {
+enum Code : std::uint8_t {
+    ctrlB = 2,
+    ctrlC = 3,
+    ctrlE = 5,
+    ctrlF = 6,
+    ctrlG = 7,              // the bell character
+    backspace = 8,          // Backspace, Ctrl+H
+    tab = 9,                // Tab, Ctrl+I
+    lineFeed = 10,          // Ctrl+J, Ctrl+Enter
+    ctrlK = 11,
+    ctrlL = 12,
+    enter = 13,             // Enter, Ctrl+M
+    ctrlN = 14,
+    ctrlR = 18,
+    ctrlT = 20,
+    ctrlU = 21,
+    escape = 27,            // Esc
+    ctrlBackslash = 28,     // Ctrl+Backslash
+    ctrlRightBracket = 29,  // Ctrl+]
+    ctrlCaret = 30,         // Ctrl+^
+    ctrlUnderscore = 31,    // Ctrl+_
+};
+}  // namespace control
 
 namespace scan {
 inline constexpr std::uint8_t ctrl2 = 0x03;

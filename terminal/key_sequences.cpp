@@ -166,7 +166,7 @@ std::optional<NamedKey> csiKey(const Parameters& parameters, int final) {
 
 // The character of an application-keypad key, ESC O final.
 std::optional<std::uint8_t> keypadCharacter(int final) {
-    if (final == 'M') return 13;
+    if (final == 'M') return control::enter;
     if (final == 'X') return '=';
     if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']);
     return std::nullopt;

@@ -88,8 +88,8 @@ std::shared_ptr<const KeyTable> keyTableOf(const TerminfoEntry& entry) {
     const auto add = [&](const char* name, KeyEvent event) {
         if (const std::optional<std::string_view> bytes = entry.key(name)) strings.push_back({sentBytes(*bytes), event});
     };
-    add("kbs", KeyEvent::character(8));
-    add("kent", KeyEvent::character(13));
+    add("kbs", KeyEvent::character(control::backspace));
+    add("kent", KeyEvent::character(control::enter));
     add("kcuu1", extended(scan::up));
     add("kcud1", extended(scan::down));
     add("kcuf1", extended(scan::right));

@@ -48,21 +48,20 @@ void check(const char* name, const char* what, double value, const Expect& expec
 struct Case {
     const char* name;
     double a, b, c;
-    ErrorNumber error;
-    FailureSite site;
+    PowerFailure failure;
     Expect modulus, angle, realPart, imagPart;
 };
 
 Case ok(const char* name, double a, double b, double c, Expect modulus, Expect angle,
         Expect realPart, Expect imagPart) {
-    return {name, a, b, c, noError, FailureSite{}, modulus, angle, realPart, imagPart};
+    return {name, a, b, c, PowerFailure::none, modulus, angle, realPart, imagPart};
 }
-Case fails(const char* name, double a, double b, double c, ErrorNumber error, FailureSite site) {
-    return {name, a, b, c, error, site, any, any, any, any};
+Case fails(const char* name, double a, double b, double c, PowerFailure failure) {
+    return {name, a, b, c, failure, any, any, any, any};
 }
 
 TEST(ComplexPower, Table) {
-    using enum FailureSite;
+    using enum PowerFailure;
     const Case table[] = {
         ok("2^3", 2, 3, 0, is(8), is(0), is(8), is(0)),
         // First quadrant: the angle goes out to pi + ln 2 and back, one ulp up.
@@ -82,23 +81,23 @@ TEST(ComplexPower, Table) {
         ok("(-1)^1E300, even", -1, 1E300, 0, is(1), is(0), is(1), is(0)),
         // ln 2 − pi = −2.44844547302984793; modulus and parts in the cross check.
         ok("(-2)^(1+i)", -2, 1, 1, any, shows("-2.448445473029848"), any, any),
-        fails("(-2)^(-300i)", -2, 0, -300, errorOverflow, power),
+        fails("(-2)^(-300i)", -2, 0, -300, powerOverflow),
         // The logarithm.
-        fails("0^1", 0, 1, 1, errorIllegalFunctionCall, logarithm),
-        fails("-0^1", -0.0, 1, 1, errorIllegalFunctionCall, logarithm),
-        fails("0^-1", 0, -1, 0, errorIllegalFunctionCall, logarithm),
-        fails("0^huge", 0, 1E308, 1E308, errorIllegalFunctionCall, logarithm),
+        fails("0^1", 0, 1, 1, logarithmOfZero),
+        fails("-0^1", -0.0, 1, 1, logarithmOfZero),
+        fails("0^-1", 0, -1, 0, logarithmOfZero),
+        fails("0^huge", 0, 1E308, 1E308, logarithmOfZero),
         ok("smallest subnormal", 4.9406564584124654E-324, 1, 0,
            is(std::numeric_limits<double>::denorm_min()), is(0), is(std::numeric_limits<double>::denorm_min()), is(0)),
         // The product theta.
-        fails("ln 10 x 7.9E307", 10, 1, 7.9E307, errorOverflow, thetaProduct),
-        fails("ln 10 x 7.8E307", 10, 1, 7.8E307, errorIllegalFunctionCall, cosine),
+        fails("ln 10 x 7.9E307", 10, 1, 7.9E307, thetaOverflow),
+        fails("ln 10 x 7.8E307", 10, 1, 7.8E307, cosineArgumentTooLarge),
         // The power.
         ok("2^1023", 2, 1023, 0, is(std::ldexp(1.0, 1023)), is(0), is(std::ldexp(1.0, 1023)), is(0)),
-        fails("2^1024", 2, 1024, 0, errorOverflow, power),
-        fails("1E300^20", 1E300, 20, 0, errorOverflow, power),
-        fails("2^1E6", 2, 1E6, 0, errorOverflow, power),
-        fails("subnormal^-1", 4.9406564584124654E-324, -1, 0, errorOverflow, power),
+        fails("2^1024", 2, 1024, 0, powerOverflow),
+        fails("1E300^20", 1E300, 20, 0, powerOverflow),
+        fails("2^1E6", 2, 1E6, 0, powerOverflow),
+        fails("subnormal^-1", 4.9406564584124654E-324, -1, 0, powerOverflow),
         ok("2^-1074", 2, -1074, 0, is(std::numeric_limits<double>::denorm_min()), is(0),
            is(std::numeric_limits<double>::denorm_min()), is(0)),
         // 2^-1075 is halfway between 0 and the smallest subnormal: to even, 0.
@@ -119,21 +118,18 @@ TEST(ComplexPower, Table) {
         // Nothing to turn into a quadrant: the angle stays atan(tan ln 2).
         ok("2^(-2000+i)", 2, -2000, 1, is(0), is(ln2), is(0), is(0)),
         // The cosine, after the power.
-        fails("10^(1E9 i)", 10, 0, 1E9, errorIllegalFunctionCall, cosine),
+        fails("10^(1E9 i)", 10, 0, 1E9, cosineArgumentTooLarge),
         ok("10^(9E8 i)", 10, 0, 9E8, is(1), any, any, any),
-        fails("10^(400+1E9 i)", 10, 400, 1E9, errorOverflow, power),
+        fails("10^(400+1E9 i)", 10, 400, 1E9, powerOverflow),
         ok("theta = 2^31", e, 0, twoTo31, is(1), any, any, any),
         ok("theta = -2^31", e, 0, -twoTo31, is(1), any, any, any),
-        fails("theta above 2^31", e, 0, aboveTwoTo31, errorIllegalFunctionCall, cosine),
-        fails("theta below -2^31", e, 0, -aboveTwoTo31, errorIllegalFunctionCall, cosine),
-        fails("(-e)^(i 2^31 +)", -e, 0, aboveTwoTo31, errorIllegalFunctionCall, cosine),
+        fails("theta above 2^31", e, 0, aboveTwoTo31, cosineArgumentTooLarge),
+        fails("theta below -2^31", e, 0, -aboveTwoTo31, cosineArgumentTooLarge),
+        fails("(-e)^(i 2^31 +)", -e, 0, aboveTwoTo31, cosineArgumentTooLarge),
     };
     for (const Case& row : table) {
         const PowerEvaluation v = evaluateComplexPower(row.a, row.b, row.c);
-        EXPECT_EQ(v.error, row.error) << row.name;
-        if (row.error != noError) {
-            EXPECT_EQ(v.site, row.site) << row.name;
-        }
+        EXPECT_EQ(v.failure, row.failure) << row.name;
         check(row.name, "modulus", v.modulus, row.modulus);
         check(row.name, "angle", v.angle, row.angle);
         check(row.name, "realPart", v.realPart, row.realPart);
@@ -147,18 +143,20 @@ TEST(ComplexPower, ValuesStoredBeforeAFailure) {
     const struct {
         const char* name;
         double a, b, c;
-        ErrorNumber error;
+        PowerFailure failure;
         double lnAbsA, theta, modulus;
     } rows[] = {
-        {"a = 0", 0.0, 2, 3, 5, 0, 0, 0},
-        {"a = -0", -0.0, -1, 1E300, 5, 0, 0, 0},
-        {"at the product", 10, 1, 7.9E307, 6, std::numbers::ln10, 0, 0},
-        {"at the power", 2, 1024, 3, 6, ln2, 3 * ln2, 0},  // theta: the exact product, rounded once either way
-        {"at the cosine", 10, 1, 7.8E307, 5, std::numbers::ln10, 1.7960163725353558E+308, 10},
+        {"a = 0", 0.0, 2, 3, PowerFailure::logarithmOfZero, 0, 0, 0},
+        {"a = -0", -0.0, -1, 1E300, PowerFailure::logarithmOfZero, 0, 0, 0},
+        {"at the product", 10, 1, 7.9E307, PowerFailure::thetaOverflow, std::numbers::ln10, 0, 0},
+        // theta: the exact product, rounded once either way
+        {"at the power", 2, 1024, 3, PowerFailure::powerOverflow, ln2, 3 * ln2, 0},
+        {"at the cosine", 10, 1, 7.8E307, PowerFailure::cosineArgumentTooLarge, std::numbers::ln10,
+         1.7960163725353558E+308, 10},
     };
     for (const auto& row : rows) {
         const PowerEvaluation v = evaluateComplexPower(row.a, row.b, row.c);
-        EXPECT_EQ(v.error, row.error) << row.name;
+        EXPECT_EQ(v.failure, row.failure) << row.name;
         EXPECT_EQ(v.lnAbsA, row.lnAbsA) << row.name;
         EXPECT_EQ(v.theta, row.theta) << row.name;
         EXPECT_EQ(v.modulus, row.modulus) << row.name;
@@ -198,7 +196,7 @@ TEST(ComplexPower, AgreesWithAnIndependentComplexPower) {
     };
     for (const auto& row : table) {
         const PowerEvaluation v = evaluateComplexPower(row.a, row.b, row.c);
-        ASSERT_EQ(v.error, noError) << row.a << ' ' << row.b << ' ' << row.c;
+        ASSERT_EQ(v.failure, PowerFailure::none) << row.a << ' ' << row.b << ' ' << row.c;
         const std::complex<long double> z =
             std::pow(std::complex<long double>(row.a, 0), std::complex<long double>(row.b, row.c));
         const long double size = std::abs(z);

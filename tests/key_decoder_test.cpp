@@ -70,7 +70,7 @@ std::vector<KeyRow> terminalKeyRows() {
         {"application keypad 0", "\033Op", ch('0')},
         {"application keypad 9", "\033Oy", ch('9')},
         {"application keypad *", "\033Oj", ch('*')},
-        {"application keypad Enter", "\033OM", ch(13)},
+        {"application keypad Enter", "\033OM", ch(control::enter)},
         {"application keypad =", "\033OX", ch('=')},
         {"st Del, normal keypad mode", "\033[P", ext(scan::del)},
         {"st Ins, normal keypad mode", "\033[4h", ext(scan::insert)},
@@ -196,7 +196,7 @@ TEST(KeyDecoder, EscapeTimeoutAndBrokenSequences) {
         {"lone Esc at the end", {"\033"}, {escKey}},
         {"Esc, then [A typed later", {"\033", pause(100), "[A"}, {escKey, ch('['), ch('A')}},
         {"Esc, then a key with no Alt code", {"\033~"}, {escKey, ch('~')}},
-        {"Esc, then Enter", {"\033\r"}, {escKey, ch(13)}},
+        {"Esc, then Enter", {"\033\r"}, {escKey, ch(control::enter)}},
         {"Esc twice", {"\033\033", pause(100)}, {escKey, escKey}},
         {"Esc, then Alt+A", {"\033\033a"}, {escKey, ext(scan::altA)}},
         {"Esc twice, then a", {"\033\033", pause(100), "a"}, {escKey, escKey, ch('a')}},
@@ -208,10 +208,10 @@ TEST(KeyDecoder, EscapeTimeoutAndBrokenSequences) {
         {"split sequence broken off", {"\033[1;", pause(60), "5D"}, {ch('5'), ch('D')}},
         {"longer timeout", {"\033", pause(150), "[A"}, {ext(scan::up)}, 200},
         {"longer timeout, lone Esc", {"\033", pause(250), "[A"}, {escKey, ch('['), ch('A')}, 200},
-        {"sequence broken by Enter", {"\033[1;5\r"}, {ch(13)}},
+        {"sequence broken by Enter", {"\033[1;5\r"}, {ch(control::enter)}},
         {"sequence broken by a new sequence", {"\033[1;\033[A"}, {ext(scan::up)}},
-        {"SS3 broken by Enter", {"\033O5\r"}, {ch(13)}},
-        {"Alt+Shift+O, then Enter", {"\033O\r"}, {ext(scan::altQ + 8), ch(13)}},
+        {"SS3 broken by Enter", {"\033O5\r"}, {ch(control::enter)}},
+        {"Alt+Shift+O, then Enter", {"\033O\r"}, {ext(scan::altQ + 8), ch(control::enter)}},
         {"break key after Esc", {"\033", breakSignal(), "a"}, {escKey, breakKey, ch('a')}},
         {"break key inside a sequence", {"\033[1;", breakSignal(), "5D"}, {breakKey, ch('5'), ch('D')}},
         {"sequence cut by the end of input", {"\033[1;5"}, {}},
@@ -247,15 +247,15 @@ TEST(KeyDecoder, SingleBytes) {
         Keys keys;
     };
     const Row rows[] = {
-        {"\x7f", plain, {ch(8)}},
-        {"\b", plain, {ch(8)}},
+        {"\x7f", plain, {ch(control::backspace)}},
+        {"\b", plain, {ch(control::backspace)}},
         {"\x7f", eraseIsBackspace, {ext(scan::del)}},  // DEL that is not the erase character
-        {"\b", eraseIsBackspace, {ch(8)}},
+        {"\b", eraseIsBackspace, {ch(control::backspace)}},
         {"\x7f", noErase, {ext(scan::del)}},
         {"\0", noErase, {ext(scan::ctrl2)}},
         {"\0", plain, {ext(scan::ctrl2)}},
-        {"\r\n\t", plain, {ch(13), ch(10), ch(9)}},
-        {"\x01\x1a\x1c", plain, {ch(1), ch(26), ch(28)}},
+        {"\r\n\t", plain, {ch(control::enter), ch(control::lineFeed), ch(control::tab)}},
+        {"\x01\x1a\x1c", plain, {ch(1), ch(26), ch(control::ctrlBackslash)}},
         {" A~", plain, {ch(' '), ch('A'), ch('~')}},
         {"\xa0\xe1\xff", eightBit, {ch(0xA0), ch(0xE1), ch(0xFF)}},
         {"\x80\x82\x90\x9f", eightBit, {}},  // C1 controls without a key
@@ -328,7 +328,7 @@ TEST(KeyDecoder, Utf8Characters) {
     codePage.fromUnicode = codePage437FromUnicode;
     const Row edges[] = {
         {{"\xc3\xbf"}, {ch(0x98)}},                  // ÿ
-        {{"\xc3\x7f"}, {ch(8)}},                     // no character: the lead is dropped, DEL (Backspace) stays
+        {{"\xc3\x7f"}, {ch(control::backspace)}},                     // no character: the lead is dropped, DEL (Backspace) stays
         {{"\xe2\x81\xbf"}, {ch(0xFC)}},             // ⁿ, its last byte the highest continuation
         {{"\xe2\x89\xa4"}, {ch(0xF3)}},             // ≤
         {{"\xe3\x89\xa4"}, {}},                     // U+3264, not in the code page
@@ -435,7 +435,7 @@ TEST(KeyDecoder, EightBitControlsInEveryLocale) {
         {{"\x9b", pause(300), "A"}, {ch('A')}},          // broken off: a lone CSI is no key
         {{"\x8f", pause(300)}, {}},                      // nor a lone SS3 (unlike ESC O)
         {{"\x90" "P"}, {ch('P')}},                       // DCS begins no key
-        {{"\x9b" "1;\r"}, {ch(13)}},                     // broken by Enter
+        {{"\x9b" "1;\r"}, {ch(control::enter)}},                     // broken by Enter
         {{"\033\x9b" "A"}, {escKey, ext(scan::up)}},
     };
     for (const Row& row : rows) {
@@ -460,9 +460,9 @@ TEST(KeyDecoder, BracketedPaste) {
         const DecoderSettings& settings;
     };
     const Row rows[] = {
-        {"a number and a line end", {"\033[200~12\r3\033[201~x"}, {begin, ch('1'), ch('2'), ch(13), ch('3'), end, ch('x')}, utf8},
+        {"a number and a line end", {"\033[200~12\r3\033[201~x"}, {begin, ch('1'), ch('2'), ch(control::enter), ch('3'), end, ch('x')}, utf8},
         {"controls are characters", {"\033[200~\t\x01\x7f\x08\0\033[201~"},
-         {begin, ch(9), ch(1), ch(0x7F), ch(8), ch(0), end}, utf8},
+         {begin, ch(control::tab), ch(1), ch(0x7F), ch(control::backspace), ch(0), end}, utf8},
         {"no key is decoded inside", {"\033[200~\033[A\033OP\033[201~"},
          {begin, escKey, ch('['), ch('A'), escKey, ch('O'), ch('P'), end}, utf8},
         {"an end marker that is none", {"\033[200~\033[201x\033[200~\033[201~"},
@@ -477,7 +477,7 @@ TEST(KeyDecoder, BracketedPaste) {
         // A paste that stops arriving ends: at the break key, at Ctrl+C (which
         // no terminal pastes), or after two seconds without a byte.
         {"the break key ends it", {"\033[200~a", breakSignal(), "b"}, {begin, ch('a'), end, breakKey, ch('b')}, utf8},
-        {"Ctrl+C ends it", {"\033[200~a\x03" "b"}, {begin, ch('a'), end, ch(3), ch('b')}, utf8},
+        {"Ctrl+C ends it", {"\033[200~a\x03" "b"}, {begin, ch('a'), end, ch(control::ctrlC), ch('b')}, utf8},
         {"more than two seconds of silence end it", {"\033[200~a", pause(2001), "b"}, {begin, ch('a'), end, ch('b')}, utf8},
         {"two seconds do not", {"\033[200~a", pause(2000), "b\033[201~"}, {begin, ch('a'), ch('b'), end}, utf8},
         {"nor a longer escape timeout", {"\033[200~a", pause(2001), "b\033[201~"}, {begin, ch('a'), ch('b'), end}, slowLink},
@@ -597,7 +597,7 @@ TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
         {"a string led by a control", wyseLike, {"\x01" "A\r"}, {ext(scan::f1 + 1)}},
         {"its first byte alone", wyseLike, {"\x01", pause(300)}, {ch(1)}},
         {"its first byte, then a key", wyseLike, {"\x01" "x"}, {ch(1), ch('x')}},
-        {"two of its bytes, broken off by the timeout", wyseLike, {"\x01@", pause(300), "\r"}, {ch(13)}},
+        {"two of its bytes, broken off by the timeout", wyseLike, {"\x01@", pause(300), "\r"}, {ch(control::enter)}},
         {"two of its bytes, broken off by a byte", wyseLike, {"\x01@x"}, {ch('x')}},
         {"the longest match", withShorter, {"\x01@\r"}, {ext(scan::f1)}},
         {"a shorter match", withShorter, {"\x01" "x"}, {ext(scan::home), ch('x')}},
@@ -605,8 +605,8 @@ TEST(KeyDecoder, TerminalKeyStringsBesideTheGrammar) {
         {"NUL and a scan code", pcLike, {std::string("\0H", 2)}, {ext(scan::up)}},
         {"NUL alone", pcLike, {std::string("\0", 1), pause(300)}, {ext(scan::ctrl2)}},
         {"a control byte as a key", pcLike, {"\x08"}, {ext(scan::left)}},
-        {"the erase character before any key string", pcLike, {"\x7f"}, {ch(8)}},
-        {"a printable byte begins no key string", pcLike, {"~\x0b"}, {ch('~'), ch(11)}},
+        {"the erase character before any key string", pcLike, {"\x7f"}, {ch(control::backspace)}},
+        {"a printable byte begins no key string", pcLike, {"~\x0b"}, {ch('~'), ch(control::ctrlK)}},
         {"nor a UTF-8 lead byte", pcLike, {"\xc3\xa9"}, {ch(0x82)}},
         {"a byte that begins no UTF-8 character", pcLike, {"\xff\xa1"}, {ext(scan::up)}},
         {"in an 8-bit locale a character", pcLikeEightBit, {"\xff\xa1"}, {ch(0xFF), ch(0xA1)}},

@@ -63,7 +63,7 @@ bool vt220Numbering(const TerminfoEntry& entry) {
 // capability describes, nothing for a key the system has no event for.
 Expected expectedOf(const std::string& name, const TerminfoEntry& entry) {
     static const std::map<std::string, KeyEvent> named = {
-        {"kbs", ch(8)},           {"kent", ch(13)},           {"kcuu1", ext(scan::up)},     {"kcud1", ext(scan::down)},
+        {"kbs", ch(control::backspace)},           {"kent", ch(control::enter)},           {"kcuu1", ext(scan::up)},     {"kcud1", ext(scan::down)},
         {"kcuf1", ext(scan::right)}, {"kcub1", ext(scan::left)}, {"khome", ext(scan::home)},   {"kend", ext(scan::end)},
         {"kich1", ext(scan::insert)}, {"kdch1", ext(scan::del)}, {"kpp", ext(scan::pageUp)},  {"knp", ext(scan::pageDown)},
         {"kcbt", ext(scan::shiftTab)}, {"ka1", ext(scan::home)}, {"ka3", ext(scan::pageUp)},  {"kc1", ext(scan::end)},

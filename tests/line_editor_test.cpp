@@ -24,7 +24,7 @@ using support::GridScreen;
 // Keys given in advance; `typedAhead` says whether the console has a key
 // waiting behind the one just taken (typed ahead), which keeps the pending
 // group open.
-class ScriptedKeys final : public KeyInput {
+class ScriptedKeys final : public KeyEventSource {
 public:
     explicit ScriptedKeys(std::deque<KeyEvent> keys) : keys_(std::move(keys)) {}
     std::optional<KeyEvent> readKeyEvent(bool) override {
@@ -35,6 +35,7 @@ public:
         return key;
     }
     bool keyWaiting() override { return typedAhead && !keys_.empty(); }
+    void idle() override {}
     bool atEnd() const override { return keys_.empty(); }
     bool redirected() const override { return false; }
 
@@ -45,7 +46,7 @@ private:
     std::deque<KeyEvent> keys_;
 };
 
-const KeyEvent enter = ch('\r');
+const KeyEvent enter = ch(control::enter);
 
 std::deque<KeyEvent> typed(std::string_view text) {
     std::deque<KeyEvent> keys;
@@ -97,31 +98,31 @@ TEST(LineEditor, Actions) {
         {"insert", typed("abc") + std::deque{ext(scan::home), ext(scan::insert)} + typed("x") + std::deque{enter}, "xabc", 0},
         {"a cursor key ends insert mode",
          typed("abc") + std::deque{ext(scan::home), ext(scan::insert), ext(scan::right)} + typed("x") + std::deque{enter}, "axc", 0},
-        {"Ctrl+R switches insert mode", typed("abc") + std::deque{ch(11), ch(18)} + typed("x") + std::deque{enter}, "xabc", 0},
+        {"Ctrl+R switches insert mode", typed("abc") + std::deque{ch(control::ctrlK), ch(control::ctrlR)} + typed("x") + std::deque{enter}, "xabc", 0},
         {"right at the end appends a blank", typed("ab") + std::deque{ext(scan::right), ext(scan::right), enter}, "ab  ", 0},
-        {"Ctrl+\\ is right", typed("ab") + std::deque{ch(28)} + typed("c") + std::deque{enter}, "ab c", 0},
-        {"backspace", typed("abc") + std::deque{ch(8), enter}, "ab", 0},
-        {"backspace at 0 removes the first character", typed("abc") + std::deque{ext(scan::home), ch(8), enter}, "bc", 0},
-        {"backspace on an empty line", {ch(8), enter}, "", 0},
+        {"Ctrl+\\ is right", typed("ab") + std::deque{ch(control::ctrlBackslash)} + typed("c") + std::deque{enter}, "ab c", 0},
+        {"backspace", typed("abc") + std::deque{ch(control::backspace), enter}, "ab", 0},
+        {"backspace at 0 removes the first character", typed("abc") + std::deque{ext(scan::home), ch(control::backspace), enter}, "bc", 0},
+        {"backspace on an empty line", {ch(control::backspace), enter}, "", 0},
         {"delete", typed("abc") + std::deque{ext(scan::home), ext(scan::del), enter}, "bc", 0},
         {"delete at the end does nothing", typed("abc") + std::deque{ext(scan::del), enter}, "abc", 0},
-        {"tab to the next multiple of 8", typed("abc") + std::deque{ch(9)} + typed("x") + std::deque{enter}, "abc     x", 0},
-        {"Esc erases the line", typed("abc") + std::deque{ch(27)} + typed("d") + std::deque{enter}, "d", 0},
-        {"Ctrl+U erases the line", typed("abc") + std::deque{ch(21), enter}, "", 0},
-        {"Ctrl+E erases to the end", typed("abcd") + std::deque{ext(scan::left), ext(scan::left), ch(5), enter}, "ab", 0},
+        {"tab to the next multiple of 8", typed("abc") + std::deque{ch(control::tab)} + typed("x") + std::deque{enter}, "abc     x", 0},
+        {"Esc erases the line", typed("abc") + std::deque{ch(control::escape)} + typed("d") + std::deque{enter}, "d", 0},
+        {"Ctrl+U erases the line", typed("abc") + std::deque{ch(control::ctrlU), enter}, "", 0},
+        {"Ctrl+E erases to the end", typed("abcd") + std::deque{ext(scan::left), ext(scan::left), ch(control::ctrlE), enter}, "ab", 0},
         {"Ctrl+End erases to the end", typed("abcd") + std::deque{ext(scan::home), ext(scan::ctrlEnd), enter}, "", 0},
-        {"left at 0 stays", std::deque{ext(scan::left), ch(29)} + typed("a") + std::deque{enter}, "a", 0},
-        {"word left", typed("ab, cd ef") + std::deque{ch(2), ch(2)} + typed("X") + std::deque{enter}, "ab, Xd ef", 0},
-        {"word right", typed("ab, cd ef") + std::deque{ext(scan::home), ch(6)} + typed("X") + std::deque{enter}, "ab, Xd ef", 0},
+        {"left at 0 stays", std::deque{ext(scan::left), ch(control::ctrlRightBracket)} + typed("a") + std::deque{enter}, "a", 0},
+        {"word left", typed("ab, cd ef") + std::deque{ch(control::ctrlB), ch(control::ctrlB)} + typed("X") + std::deque{enter}, "ab, Xd ef", 0},
+        {"word right", typed("ab, cd ef") + std::deque{ext(scan::home), ch(control::ctrlF)} + typed("X") + std::deque{enter}, "ab, Xd ef", 0},
         {"Ctrl+Left and Ctrl+Right",
          typed("one two") + std::deque{ext(scan::ctrlLeft), ext(scan::ctrlLeft), ext(scan::ctrlRight)} + typed("T") +
              std::deque{enter}, "one Two", 0},
-        {"End after Home", typed("ab") + std::deque{ext(scan::home), ch(14)} + typed("c") + std::deque{enter}, "abc", 0},
+        {"End after Home", typed("ab") + std::deque{ext(scan::home), ch(control::ctrlN)} + typed("c") + std::deque{enter}, "abc", 0},
         {"extended End", typed("ab") + std::deque{ext(scan::home), ext(scan::end)} + typed("c") + std::deque{enter}, "abc", 0},
         {"F1 does nothing, Up beeps",
          typed("a") + std::deque{ext(scan::f1), ext(scan::up), ext(scan::f12), ext(scan::pageUp)} + std::deque{enter}, "a", 2},
-        {"bell characters beep", std::deque{ch(7), ch(12), ch(30), ch(31), enter}, "", 4},
-        {"line feed does nothing", typed("1") + std::deque{ch(10)} + typed("2") + std::deque{enter}, "12", 0},
+        {"bell characters beep", std::deque{ch(control::ctrlG), ch(control::ctrlL), ch(control::ctrlCaret), ch(control::ctrlUnderscore), enter}, "", 4},
+        {"line feed does nothing", typed("1") + std::deque{ch(control::lineFeed)} + typed("2") + std::deque{enter}, "12", 0},
         {"control characters are placed", std::deque{ch(1), ch(4), ch(26), ch('\x7F'), enter}, "\x01\x04\x1A\x7F", 0},
         {"0xFE from the keyboard is placed", std::deque{KeyEvent::character(0xFE), KeyEvent::character(0xFF), enter}, "\xFE\xFF", 0},
         // Only redirected input gives the character 0; its byte 0xFE comes as this extended key.
@@ -139,22 +140,22 @@ TEST(LineEditor, WhichKeysEndInsertMode) {
         KeyEvent key;
         bool endsInsert;
     } rows[] = {
-        {"Ctrl+B", ch(2), true},          {"Ctrl+Left", ext(scan::ctrlLeft), true},
-        {"Ctrl+E", ch(5), true},          {"Ctrl+End", ext(scan::ctrlEnd), true},
-        {"Ctrl+F", ch(6), true},          {"Ctrl+Right", ext(scan::ctrlRight), true},
-        {"Ctrl+K", ch(11), true},         {"Home", ext(scan::home), true},
-        {"Ctrl+N", ch(14), true},         {"End", ext(scan::end), true},
-        {"Ctrl+\\", ch(28), true},        {"Right", ext(scan::right), true},
-        {"Ctrl+]", ch(29), true},         {"Left", ext(scan::left), true},
-        {"Ctrl+U", ch(21), true},         {"Esc", ch(27), true},
-        {"line feed", ch(10), true},
-        {"Ctrl+R switches back", ch(18), true}, {"Ins switches back", ext(scan::insert), true},
-        {"Backspace", ch(8), false},      {"Tab", ch(9), false},
-        {"Del", ext(scan::del), false},   {"Ctrl+T", ch(20), false},
-        {"bell 7", ch(7), false},         {"bell 12", ch(12), false},
-        {"bell 30", ch(30), false},       {"bell 31", ch(31), false},
-        {"Up", ext(scan::up), false},     {"F1", ext(scan::f1), false},
-        {"a placed character", ch('x'), false}, {"Ctrl+A, placed", ch(1), false},
+        {"Ctrl+B", ch(control::ctrlB), true},                {"Ctrl+Left", ext(scan::ctrlLeft), true},
+        {"Ctrl+E", ch(control::ctrlE), true},                {"Ctrl+End", ext(scan::ctrlEnd), true},
+        {"Ctrl+F", ch(control::ctrlF), true},                {"Ctrl+Right", ext(scan::ctrlRight), true},
+        {"Ctrl+K", ch(control::ctrlK), true},                {"Home", ext(scan::home), true},
+        {"Ctrl+N", ch(control::ctrlN), true},                {"End", ext(scan::end), true},
+        {"Ctrl+\\", ch(control::ctrlBackslash), true},       {"Right", ext(scan::right), true},
+        {"Ctrl+]", ch(control::ctrlRightBracket), true},     {"Left", ext(scan::left), true},
+        {"Ctrl+U", ch(control::ctrlU), true},                {"Esc", ch(control::escape), true},
+        {"line feed", ch(control::lineFeed), true},          {"Ctrl+R switches back", ch(control::ctrlR), true},
+        {"Ins switches back", ext(scan::insert), true},      {"Backspace", ch(control::backspace), false},
+        {"Tab", ch(control::tab), false},                    {"Del", ext(scan::del), false},
+        {"Ctrl+T", ch(control::ctrlT), false},               {"bell 7", ch(control::ctrlG), false},
+        {"bell 12", ch(control::ctrlL), false},              {"bell 30", ch(control::ctrlCaret), false},
+        {"bell 31", ch(control::ctrlUnderscore), false},     {"Up", ext(scan::up), false},
+        {"F1", ext(scan::f1), false},                        {"a placed character", ch('x'), false},
+        {"Ctrl+A, placed", ch(1), false},
     };
     for (const auto& row : rows) {
         Editing editing(typed("ab") + std::deque{ext(scan::insert), row.key, enter});
@@ -200,7 +201,7 @@ TEST(LineEditor, Pastes) {
 }
 
 TEST(LineEditor, BreakAndEndOfInputMoveTheCursorToTheEnd) {
-    Editing broken(typed("1234") + std::deque{ext(scan::home), ch(3)});
+    Editing broken(typed("1234") + std::deque{ext(scan::home), ch(control::ctrlC)});
     EXPECT_EQ(broken.editor.editLine().kind, EditOutcome::Kind::breakKey);
     EXPECT_EQ(broken.output.column(), 8);  // behind "1234", which started in column 4
     Editing ended(typed("12") + std::deque{ext(scan::home)});
@@ -215,7 +216,7 @@ TEST(LineEditor, TheLimitOf255) {
     EXPECT_EQ(outcome.text, "8" + std::string(254, '7'));
     EXPECT_EQ(full.beeps(), 1);
     // Right at the end of a full line wants a blank, and is refused too.
-    Editing right(typed(std::string(255, '7')) + std::deque{ext(scan::right), ch(9), enter});
+    Editing right(typed(std::string(255, '7')) + std::deque{ext(scan::right), ch(control::tab), enter});
     EXPECT_EQ(right.editor.editLine().text.size(), 255u);
     EXPECT_EQ(right.beeps(), 2);
     // Typed ahead, keys form groups of 16, placed or dropped whole: the 16th
@@ -251,7 +252,7 @@ TEST(LineEditorDisplay, ShrinkingLineIsBlankedAndCursorShownOnARealColumn) {
     // A prompt that filled the row leaves the output at column W + 1: the
     // editing starts on column 1 of the next row.
     int cursorRowSeen = 0, cursorColumnSeen = 0;
-    Editing editing(typed("123456") + std::deque{ext(scan::home), ch(5), enter}, 10, 5, 2, 10);
+    Editing editing(typed("123456") + std::deque{ext(scan::home), ch(control::ctrlE), enter}, 10, 5, 2, 10);
     editing.output.moveCursor(2, 11);  // as a character put into column 10 leaves it
     editing.keys.onRead = [&] {
         cursorRowSeen = editing.screen.cursorRow;
@@ -264,19 +265,17 @@ TEST(LineEditorDisplay, ShrinkingLineIsBlankedAndCursorShownOnARealColumn) {
 }
 
 TEST(LineEditorDisplay, FunctionKeyLineOnTheBottomRow) {
-    Editing editing(typed("12") + std::deque{ch(20)} + typed("3") + std::deque{enter}, 80, 25);
+    Editing editing(typed("12") + std::deque{ch(control::ctrlT)} + typed("3") + std::deque{enter}, 80, 25);
     const EditOutcome outcome = editing.editor.editLine();
     EXPECT_EQ(outcome.text, "123");
-    EXPECT_TRUE(editing.editor.keyLineShown());
     std::string expected(80, ' ');
     for (int key = 1; key <= 9; ++key) expected[static_cast<std::size_t>((key - 1) * 8)] = static_cast<char>('0' + key);
     expected.replace(72, 2, "10");
     expected.erase(expected.find_last_not_of(' ') + 1);
     EXPECT_EQ(editing.screen.row(25), expected);
     EXPECT_EQ(editing.output.row(), 1);  // the output position did not move
-    Editing second(std::deque{ch(20), ch(20), enter}, 80, 25);
+    Editing second(std::deque{ch(control::ctrlT), ch(control::ctrlT), enter}, 80, 25);
     second.editor.editLine();
-    EXPECT_FALSE(second.editor.keyLineShown());
     EXPECT_EQ(second.screen.row(25), "");
 }
 
@@ -286,7 +285,24 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
     std::mt19937 engine(2026);
     const std::uint8_t extendedKeys[] = {scan::home, scan::end, scan::left, scan::right, scan::insert, scan::del,
                                          scan::ctrlLeft, scan::ctrlRight, scan::ctrlEnd, scan::up, scan::f1};
-    const char characters[] = {'a', 'b', '1', ' ', '.', 8, 9, 2, 6, 5, 11, 14, 18, 21, 27, 28, 29, 12};
+    const char characters[] = {'a',
+                               'b',
+                               '1',
+                               ' ',
+                               '.',
+                               control::backspace,
+                               control::tab,
+                               control::ctrlB,
+                               control::ctrlF,
+                               control::ctrlE,
+                               control::ctrlK,
+                               control::ctrlN,
+                               control::ctrlR,
+                               control::ctrlU,
+                               control::escape,
+                               control::ctrlBackslash,
+                               control::ctrlRightBracket,
+                               control::ctrlL};
     for (int round = 0; round < 300; ++round) {
         const int columns = 8 + static_cast<int>(engine() % 73), rows = 4 + static_cast<int>(engine() % 22);
         const int startRow = 1 + static_cast<int>(engine() % static_cast<unsigned>(rows - 1));

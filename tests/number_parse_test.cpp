@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/keyboard_input.h"
+#include "console/calculator_input.h"
 #include "decimal/number_parse.h"
 #include "tests/support/double_bits.h"
 #include "tests/support/sanitized.h"

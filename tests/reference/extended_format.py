@@ -3,9 +3,6 @@ reference driver reads and writes, and rounding of exact values (fractions or
 mpmath numbers) to the format, to nearest with ties to even, with the format's
 subnormals and its overflow to infinity."""
 
-from fractions import Fraction
-import random
-
 SMALLEST_NORMAL_EXPONENT = -16382
 LARGEST_EXPONENT = 16383
 INFINITY_EXPONENT = 16384

@@ -28,7 +28,7 @@ namespace support {
 
 inline KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
 inline KeyEvent ext(int code) { return KeyEvent::extended(static_cast<std::uint8_t>(code)); }
-inline const KeyEvent escKey = ch(27);
+inline const KeyEvent escKey = ch(control::escape);
 inline const KeyEvent breakKey = KeyEvent::breakKey();
 using Keys = std::vector<KeyEvent>;
 

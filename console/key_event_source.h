@@ -1,5 +1,6 @@
-// Where the line editor and the key poll take their key events from: the
-// keyboard of the console, or standard input read one byte per event.
+// The source of key events that the line editor and the key poll read: the
+// terminal's keyboard (terminal_keyboard.h), or standard input's bytes taken
+// one per event (standard_input_keys.h).
 #pragma once
 
 #include <optional>
@@ -8,15 +9,19 @@
 
 namespace vantrelo {
 
-class KeyInput {
+class KeyEventSource {
 public:
-    virtual ~KeyInput() = default;
+    virtual ~KeyEventSource() = default;
 
     // The next key event; without `wait`, none when no key is waiting. None
     // also at the end of a redirected standard input (then atEnd() is true).
     virtual std::optional<KeyEvent> readKeyEvent(bool wait) = 0;
-    // Whether a key press is waiting (the console only).
+    // Whether a key press is waiting (the terminal's keyboard only).
     virtual bool keyWaiting() = 0;
+    // Sleeps until a key, the break key, a signal or the end of the input
+    // arrives, so that a poll without waiting does not spin. Standard input
+    // is read waiting, so for it there is nothing to sleep for.
+    virtual void idle() = 0;
     virtual bool atEnd() const = 0;
     // True when the events come from standard input bytes, not the keyboard.
     virtual bool redirected() const = 0;

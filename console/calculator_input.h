@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "console/console_output.h"
-#include "console/key_input.h"
+#include "console/key_event_source.h"
 #include "console/line_editor.h"
 #include "console/error_numbers.h"
 #include "console/failure_place.h"
@@ -24,13 +24,9 @@
 
 namespace vantrelo {
 
-class ConsoleKeyboard;
-
-class KeyboardInput {
+class CalculatorInput {
 public:
-    // `keyboard` is the console keyboard when keys come from the terminal
-    // (for the idle wait of the poll), else null.
-    KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard);
+    CalculatorInput(ConsoleOutput& output, KeyEventSource& keys);
 
     // `place` is the read's place in a report of the end of redirected input.
     double readNumberAfterPrompt(std::string_view prompt, FailurePlace place);
@@ -38,8 +34,7 @@ public:
 
 private:
     ConsoleOutput& output_;
-    KeyInput& input_;
-    ConsoleKeyboard* keyboard_;
+    KeyEventSource& keys_;
     LineEditor editor_;
 };
 

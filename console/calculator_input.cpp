@@ -1,6 +1,5 @@
-#include "console/keyboard_input.h"
+#include "console/calculator_input.h"
 
-#include "console/keyboard.h"
 #include "console/message_table.h"
 #include "console/program_end.h"
 
@@ -16,10 +15,10 @@ std::string textOf(KeyEvent key) {
 
 }  // namespace
 
-KeyboardInput::KeyboardInput(ConsoleOutput& output, KeyInput& input, ConsoleKeyboard* keyboard)
-    : output_(output), input_(input), keyboard_(keyboard), editor_(output, input) {}
+CalculatorInput::CalculatorInput(ConsoleOutput& output, KeyEventSource& keys)
+    : output_(output), keys_(keys), editor_(output, keys) {}
 
-double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
+double CalculatorInput::readNumberAfterPrompt(std::string_view prompt, FailurePlace place) {
     for (;;) {
         const std::string shownPrompt = std::string(prompt) + "? ";
         output_.putCharacters(shownPrompt);
@@ -27,11 +26,11 @@ double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlac
         if (edited.kind == EditOutcome::Kind::breakKey) breakProgram();
         if (edited.kind == EditOutcome::Kind::endOfInput) raiseRunTimeError(errorInputPastEnd, place);
 
-        if (input_.echoedByTerminal()) {
+        if (keys_.echoedByTerminal()) {
             output_.lineEndedByTerminal();
         } else {
             output_.endLine();
-            if (output_.stdoutRedirected() && !input_.redirected()) output_.lineAdvance();
+            if (output_.stdoutRedirected() && !keys_.redirected()) output_.lineAdvance();
         }
 
         const ParseOutcome parsed = parseNumberItem(edited.text);
@@ -41,26 +40,26 @@ double KeyboardInput::readNumberAfterPrompt(std::string_view prompt, FailurePlac
         }
         output_.endLine();
         if (const ErrorNumber error = errorNumberOfRefusal(parsed.result); error != noError) {
-            output_.putCharacters(messageToWrite(error));
+            output_.putCharacters(messageOfError(error));
             output_.endLine();
         }
-        output_.putCharacters(messageToWrite(keyRedoFromStart));
+        output_.putCharacters(messageText(MessageKey::redoFromStart));
         output_.endLine();
     }
 }
 
-std::string KeyboardInput::pollKey() {
-    if (input_.redirected()) {
-        const std::optional<KeyEvent> event = input_.readKeyEvent(true);
+std::string CalculatorInput::pollKey() {
+    if (keys_.redirected()) {
+        const std::optional<KeyEvent> event = keys_.readKeyEvent(true);
         if (!event) endProgram();
         return textOf(*event);
     }
     for (;;) {
-        const std::optional<KeyEvent> event = input_.readKeyEvent(false);
+        const std::optional<KeyEvent> event = keys_.readKeyEvent(false);
         if (!event) {
             // A terminal that hung up ends the wait as the end of redirected input does.
-            if (input_.atEnd()) endProgram();
-            if (keyboard_ != nullptr) keyboard_->idle();
+            if (keys_.atEnd()) endProgram();
+            keys_.idle();
             return {};
         }
         switch (event->kind) {

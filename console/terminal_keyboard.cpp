@@ -1,10 +1,11 @@
-#include "console/keyboard.h"
+#include "console/terminal_keyboard.h"
 
 namespace vantrelo {
-ConsoleKeyboard::ConsoleKeyboard(Terminal& terminal, DecoderSettings settings)
+
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, DecoderSettings settings)
     : terminal_(terminal), decoder_(terminal, settings) {}
 
-std::optional<KeyEvent> ConsoleKeyboard::readKeyEvent(bool wait) {
+std::optional<KeyEvent> TerminalKeyboard::readKeyEvent(bool wait) {
     if (waiting_) {
         const KeyEvent event = *waiting_;
         waiting_.reset();
@@ -13,18 +14,18 @@ std::optional<KeyEvent> ConsoleKeyboard::readKeyEvent(bool wait) {
     return decoder_.next(wait);
 }
 
-bool ConsoleKeyboard::keyWaiting() {
+bool TerminalKeyboard::keyWaiting() {
     if (!waiting_) waiting_ = decoder_.next(false);
     return waiting_.has_value();
 }
 
-void ConsoleKeyboard::discardTypedKeys() {
+void TerminalKeyboard::discardTypedKeys() {
     waiting_.reset();
     while (decoder_.next(false)) {
     }
 }
 
-void ConsoleKeyboard::idle() {
+void TerminalKeyboard::idle() {
     if (waiting_ || decoder_.hasPendingBytes()) return;
     const ByteRead read = terminal_.nextByte(-1);
     if (read.isByte()) {
@@ -35,14 +36,6 @@ void ConsoleKeyboard::idle() {
     } else if (read.kind == ByteRead::Kind::terminalChanged) {
         waiting_ = KeyEvent::terminalChanged();
     }
-}
-
-std::optional<KeyEvent> RedirectedKeyboard::readKeyEvent(bool) {
-    const std::optional<std::uint8_t> byte = input_.nextByte();
-    if (!byte) return std::nullopt;
-    if (fromDumbTerminal_ && *byte == '\n') return KeyEvent::character('\r');
-    if (*byte == 0xFE) return KeyEvent::extended(0xFE);
-    return KeyEvent::character(*byte);
 }
 
 }  // namespace vantrelo
