@@ -91,7 +91,8 @@ bench: bench-build
 	$(call run_bench,elementary_functions_bench,--benchmark_repetitions=$(BENCH_REPETITIONS))
 	$(call run_bench,start_up_bench)
 	@echo
-	@echo "Summary: a whole run beside /bin/true and the empty program"
+	@echo "Summary: each function beside the C library's, a whole run beside /bin/true and the empty program"
+	@sed -n '/^ *typical/,/^$$/p' build-bench/elementary_functions_bench.out
 	@sed -n '/PROGRAM \/ \/bin\/true/,/^$$/p; /^Goals/p' build-bench/start_up_bench.out
 
 bench-build:
