@@ -1,7 +1,8 @@
 // The start-up: from the process start to the calculator's first step.
 //   0. the standard streams prepared (prepareStandardStreams): a closed pipe
 //      must not end the program before the terminal is back, so the failed
-//      write is remembered instead, and their bytes are written as they are;
+//      write ends the run as any other failed write does, and their bytes are
+//      written as they are;
 //   1. the command line: --help, --version, or a refusal, before anything
 //      touches the terminal;
 //   2. NO87: its value written before everything else;
@@ -47,7 +48,7 @@ int main(int argumentCount, char** arguments) {
         case vantrelo::CommandLine::Action::runCalculator: break;
     }
     static vantrelo::ConsoleSession session;
+    vantrelo::setEndConsole(&session);  // the start's own first line may fail to be written
     session.start(vantrelo::no87Text(vantrelo::processEnvironment()).value_or(""));
-    vantrelo::setEndConsole(&session);
     vantrelo::runCalculator(session.output(), session.input());
 }
