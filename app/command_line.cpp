@@ -122,7 +122,7 @@ std::string usageText() {
            "\n"
            "Exit status:\n"
            " 0    the normal end\n"
-           " 1    a run-time error report, or a write error on standard output\n"
+           " 1    a run-time error report, or a write or read error on a standard stream\n"
            " 2    a bad argument\n"
            " 130  the break key (Ctrl+C) while a number is typed\n"
            "\n"
