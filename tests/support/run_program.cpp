@@ -72,16 +72,6 @@ int statusOf(pid_t child, bool hung) {
 
 bool programRunsUnderEmulator() { return emulatorWords[0] != nullptr; }
 
-ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment, const char* stdoutPath,
-                      const std::vector<std::string>& arguments) {
-    RunSettings settings;
-    settings.input = input;
-    settings.environment = environment;
-    settings.stdoutPath = stdoutPath;
-    settings.arguments = arguments;
-    return runProgram(settings);
-}
-
 ProgramRun runProgram(const RunSettings& settings) {
     const std::string& input = settings.input;
     const char* const stdoutPath = settings.stdoutPath;

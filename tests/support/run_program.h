@@ -2,6 +2,7 @@
 // redirected, and gathers what it writes and how it ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,28 +14,31 @@ struct ProgramRun {
     int exitStatus = -1;  // the status, or 128 + the signal that ended it
 };
 
-// `input` is fed to standard input (closed at its end); `environment` entries
-// are NAME=value and replace the inherited environment; `stdoutPath`, when
-// given, is opened for standard output instead of a pipe (for /dev/full);
-// `arguments` follow the program's name.
-ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment = {},
-                      const char* stdoutPath = nullptr, const std::vector<std::string>& arguments = {});
-
-// More ways to feed and drain the program than runProgram's (POSIX only).
+// How the program is fed and drained. `input` is fed to standard input
+// (closed at its end); `environment` entries are NAME=value and replace the
+// inherited environment; `stdoutPath`, when given, is opened for standard
+// output instead of a pipe (for /dev/full); `arguments` follow the program's
+// name.
 struct RunSettings {
     std::string input;
-    // The input fed again and again until the program ends, as `yes` feeds it.
-    bool inputRepeated = false;
-    // Opened for standard input instead of the pipe, when given (for "/").
-    const char* stdinPath = nullptr;
+    std::vector<std::string> environment;
     const char* stdoutPath = nullptr;
-    // Standard output's pipe closed once this many bytes have come, as
+    std::vector<std::string> arguments;
+    // POSIX only, beyond these:
+    // the input fed again and again until the program ends, as `yes` feeds it;
+    bool inputRepeated = false;
+    // opened for standard input instead of the pipe, when given (for "/");
+    const char* stdinPath = nullptr;
+    // standard output's pipe closed once this many bytes have come, as
     // `head -c` closes it.
     std::size_t outputTaken = static_cast<std::size_t>(-1);
-    std::vector<std::string> environment;
-    std::vector<std::string> arguments;
 };
 ProgramRun runProgram(const RunSettings& settings);
+
+inline ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment = {},
+                             const char* stdoutPath = nullptr, const std::vector<std::string>& arguments = {}) {
+    return runProgram(RunSettings{input, environment, stdoutPath, arguments});
+}
 
 // Standard input and output one end of a stream socket, as a network
 // service's are: `input` sent, then the other end closed once the output
