@@ -23,7 +23,9 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_TRUE(std::regex_match(version.output, std::regex("vantrelo [0-9]+\\.[0-9]+\\.[0-9]+\n")));
     // A full disk is a failure, not a silent success.
-    EXPECT_EQ(runProgram("", {}, "/dev/full", {"--help"}).exitStatus, 1);
+    const auto full = runProgram("", {}, "/dev/full", {"--help"});
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.errors, "vantrelo: write error on standard output: No space left on device\n");
 }
 
 TEST(CommandLine, OtherArgumentsAreRefused) {
