@@ -68,7 +68,8 @@ public:
     virtual int inputFailure() const = 0;
 };
 
-// Registered once by the start-up, before the calculator runs.
+// Registered once by the start-up, before the console of the run is started
+// (whose first line may already find standard output failing).
 void setEndConsole(EndConsole* console);
 
 [[noreturn]] void endProgram();
