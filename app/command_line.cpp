@@ -66,6 +66,13 @@ std::string quoted(std::string_view argument) {
     return text + '\'';
 }
 
+// The character that begins `text`, all of its bytes where it is a
+// well-formed UTF-8 one, else its first byte alone.
+std::string_view firstCharacter(std::string_view text) {
+    const std::optional<utf8::Character> character = utf8::characterAtStartOf(text);
+    return text.substr(0, character ? character->length : 1);
+}
+
 // A long option written in full or shortened to a prefix of at least "--h".
 bool abbreviates(std::string_view argument, std::string_view option) {
     return argument.size() > 2 && argument.size() <= option.size() && option.starts_with(argument);
@@ -87,7 +94,7 @@ CommandLine readCommandLine(int argumentCount, const char* const* arguments) {
         } else if (!optionsEnded && argument.starts_with("--")) {
             return {CommandLine::Action::refuse, "vantrelo: unrecognized option " + quoted(argument)};
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            return {CommandLine::Action::refuse, "vantrelo: invalid option -- " + quoted(argument.substr(1, 1))};
+            return {CommandLine::Action::refuse, "vantrelo: invalid option -- " + quoted(firstCharacter(argument.substr(1)))};
         } else {
             return {CommandLine::Action::refuse, "vantrelo: extra operand " + quoted(argument)};
         }
@@ -115,7 +122,7 @@ std::string usageText() {
            "\n"
            "Exit status:\n"
            " 0    the normal end\n"
-           " 1    a run-time error report, or a write error on standard output\n"
+           " 1    a run-time error report, or a write or read error on a standard stream\n"
            " 2    a bad argument\n"
            " 130  the break key (Ctrl+C) while a number is typed\n"
            "\n"

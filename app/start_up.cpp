@@ -1,7 +1,8 @@
 // The start-up: from the process start to the calculator's first step.
 //   0. the standard streams prepared (prepareStandardStreams): a closed pipe
 //      must not end the program before the terminal is back, so the failed
-//      write is remembered instead, and their bytes are written as they are;
+//      write ends the run as any other failed write does, and their bytes are
+//      written as they are;
 //   1. the command line: --help, --version, or a refusal, before anything
 //      touches the terminal;
 //   2. NO87: its value written before everything else;
@@ -10,7 +11,9 @@
 //   4. the terminal taken over where the cursor stands (no clearing, no mode
 //      change), every value of the calculator at zero;
 //   5. the calculator, which ends the program.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "calc/calculator.h"
@@ -22,11 +25,12 @@
 
 namespace {
 
-// Text to standard output for --help and --version; a write error is status 1.
+// Text to standard output for --help and --version; a write error is named
+// as the calculator's own is, with status 1.
 int writeAndExit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::perror("vantrelo: write error");
+        std::fprintf(stderr, "vantrelo: write error on standard output: %s\n", std::strerror(errno));
         return 1;
     }
     return 0;
@@ -47,7 +51,7 @@ int main(int argumentCount, char** arguments) {
         case vantrelo::CommandLine::Action::runCalculator: break;
     }
     static vantrelo::ConsoleSession session;
+    vantrelo::setEndConsole(&session);  // the start's own first line may fail to be written
     session.start(vantrelo::no87Text(vantrelo::processEnvironment()).value_or(""));
-    vantrelo::setEndConsole(&session);
     vantrelo::runCalculator(session.output(), session.input());
 }

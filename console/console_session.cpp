@@ -21,9 +21,18 @@ ConsoleSession* sessionToPutBack = nullptr;
 void putBackTheSession() {
     if (sessionToPutBack != nullptr) sessionToPutBack->putBack();
 }
+
+// A failed stream ends the run at once, but not while the run is already
+// ending: the end names the failure itself.
+bool ending = false;
+void endAtStreamFailure() {
+    if (!ending) endAfterStreamFailure();
+}
 }  // namespace
 
 void ConsoleSession::start(std::string_view firstLine) {
+    standardOutput_.onFailure(endAtStreamFailure);
+    standardInput_.onFailure(endAtStreamFailure);
     // Without a terminal there is nothing to put back: every signal keeps its
     // default action, and no handler, pipe or locale is set up.
     hasTerminal_ = terminal_.open(!stdinRedirected_, !stdoutRedirected_);
@@ -68,9 +77,14 @@ void ConsoleSession::writeFirstLine(std::string_view text) {
     standardOutput_.flush();
 }
 
-void ConsoleSession::writeEndText(std::string_view text) { output_->putCharacters(text); }
+// Before the start has made the console output (a first line that standard
+// output could not take), there is nothing to write the end's texts with.
+void ConsoleSession::writeEndText(std::string_view text) {
+    if (output_) output_->putCharacters(text);
+}
 
 void ConsoleSession::writeEndLine() {
+    if (!output_) return;
     output_->endLine();
     output_->flush();
 }
@@ -97,6 +111,7 @@ void ConsoleSession::waitForOneKey() {
 void ConsoleSession::putBack() {
     if (putBackDone_) return;
     putBackDone_ = true;
+    ending = true;
     if (output_) output_->flush();
     if (!hasTerminal_) return;
     // The cursor for the shell: at the output position, where the program's

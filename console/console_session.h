@@ -40,6 +40,7 @@ public:
     void waitForOneKey() override;
     void putBack() override;
     int outputFailure() const override { return standardOutput_.failure(); }
+    int inputFailure() const override { return standardInput_.failure(); }
 
 private:
     void writeFirstLine(std::string_view text);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "console/message_table.h"
@@ -46,8 +47,12 @@ void errorPause() {
     if (endConsole != nullptr) {
         errorPause();
         endConsole->putBack();
-        if (const int failure = endConsole->outputFailure()) {
-            std::fprintf(stderr, "vantrelo: write error on standard output: %s\n", std::strerror(failure));
+        // In the order they can come: a failed read's end writes a line end.
+        const int failures[] = {endConsole->inputFailure(), endConsole->outputFailure()};
+        const char* const streams[] = {"read error on standard input", "write error on standard output"};
+        for (std::size_t i = 0; i < std::size(failures); ++i) {
+            if (failures[i] == 0) continue;
+            std::fprintf(stderr, "vantrelo: %s: %s\n", streams[i], std::strerror(failures[i]));
             if (status < exitAfterError) status = exitAfterError;
         }
     }
@@ -68,6 +73,13 @@ void breakProgram() {
         writeMessage(MessageKey::breakKey);
     }
     endSequence(exitAfterBreak);
+}
+
+// The stream's failure is named by the end sequence; the output that still
+// works ends its line, so that what follows starts on a line of its own.
+void endAfterStreamFailure() {
+    if (endConsole != nullptr && endConsole->outputFailure() == 0) endConsole->writeEndLine();
+    endSequence(exitAfterError);
 }
 
 void raiseRunTimeError(ErrorNumber error, FailurePlace place) {

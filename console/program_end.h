@@ -1,4 +1,4 @@
-// Every end of the program. The three the program takes, none of which
+// Every end of the program. The four the program takes, none of which
 // returns:
 //
 //   endProgram           the normal end: nothing written; status 0.
@@ -6,13 +6,22 @@
 //   raiseRunTimeError    line end, the message, for a numbered error the suffix
 //                        " in " "module " "VANTRELO" " at address " SSSS:OOOO,
 //                        line end; status 1.
+//   endAfterStreamFailure  at the first write that standard output could not
+//                        take, or the first read of standard input that
+//                        failed (not its end: that ends a prompted read with
+//                        "Input past end of file" and the key wait normally):
+//                        a line end where standard output still takes one,
+//                        nothing else; status 1.
 //
 // Then the end sequence: the error pause (only after an error or the break,
 // only when neither standard handle is redirected and the keys have not ended: line end, "Hit any key
 // to return to system", a short pause, the keys typed so far discarded, one
 // key waited for, line end); the terminal put back as it was found; the exit.
-// Output that standard output could not take is named in one line on
-// standard error, and the status is then at least 1.
+// A write that standard output could not take and a read of standard input
+// that failed are each named in one line on standard error, after the
+// terminal is put back ("vantrelo: write error on standard output: " and
+// "vantrelo: read error on standard input: ", then the cause as strerror
+// words it), and the status is then at least 1.
 //
 // And the ends by a signal, at a terminal (terminal_guard.h): a signal that
 // ends the process (SIGTERM, SIGHUP when the terminal hangs up, SIGQUIT, …)
@@ -55,14 +64,18 @@ public:
     virtual void putBack() = 0;
     // The errno of the first write that standard output could not take, or 0.
     virtual int outputFailure() const = 0;
+    // The errno of the read of standard input that failed, or 0.
+    virtual int inputFailure() const = 0;
 };
 
-// Registered once by the start-up, before the calculator runs.
+// Registered once by the start-up, before the console of the run is started
+// (whose first line may already find standard output failing).
 void setEndConsole(EndConsole* console);
 
 [[noreturn]] void endProgram();
 [[noreturn]] void breakProgram();
 [[noreturn]] void raiseRunTimeError(ErrorNumber error, FailurePlace place);
+[[noreturn]] void endAfterStreamFailure();
 
 // The exit statuses.
 inline constexpr int exitNormal = 0;

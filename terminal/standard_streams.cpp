@@ -19,15 +19,14 @@ const char* const* programArguments(int, char** arguments) { return arguments; }
 
 void prepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
 
-// A signal recorded while the write waits is honoured there; what a failed
-// write could not take is lost.
+// A signal recorded while the write waits is honoured there.
 void StandardOutput::flush() {
     if (pending_.empty()) return;
-    const int failed = writeAll(STDOUT_FILENO, pending_,
-                                {terminalGuard::signalPending() ? terminalGuard::hurriedPatience : -1,
-                                 terminalGuard::honourPendingSignal});
-    if (failure_ == 0) failure_ = failed;
+    const int error = writeAll(STDOUT_FILENO, pending_,
+                               {terminalGuard::signalPending() ? terminalGuard::hurriedPatience : -1,
+                                terminalGuard::honourPendingSignal});
     pending_.clear();
+    if (error != 0) failed(error);
 }
 
 std::optional<std::uint8_t> StandardInput::nextByte() {
@@ -45,7 +44,11 @@ std::optional<std::uint8_t> StandardInput::nextByte() {
             ::poll(watched, watched[1].fd >= 0 ? 2 : 1, -1);
             continue;
         }
-        if (got <= 0) {
+        if (got < 0) {
+            failed(errno);
+            return std::nullopt;
+        }
+        if (got == 0) {
             atEnd_ = true;
             return std::nullopt;
         }

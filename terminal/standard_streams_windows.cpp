@@ -19,13 +19,16 @@ namespace vantrelo {
 
 namespace {
 
-// The errno that names a failed write's cause, as strerror words it.
+// The errno that names a failed read's or write's cause, as strerror words it.
 int errnoOf(DWORD error) {
     switch (error) {
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_NETNAME_DELETED: return ECONNRESET;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return ENOSPC;
         case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA: return EPIPE;
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
         case ERROR_INVALID_HANDLE: return EBADF;
         default: return EIO;
     }
@@ -110,8 +113,10 @@ void StandardOutput::flush() {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode) != 0) {
-        if (!writeConsole(output, pending_) && failure_ == 0) failure_ = errnoOf(GetLastError());
+        const bool written = writeConsole(output, pending_);
+        const DWORD error = GetLastError();
         pending_.clear();
+        if (!written) failed(errnoOf(error));
         return;
     }
     const char* next = pending_.data();
@@ -120,8 +125,8 @@ void StandardOutput::flush() {
         DWORD written = 0;
         const DWORD size = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
         if (WriteFile(output, next, size, &written, nullptr) == 0 || written == 0) {
-            if (failure_ == 0) failure_ = errnoOf(GetLastError());
-            break;
+            failed(errnoOf(GetLastError()));
+            return;
         }
         next += written;
         left -= written;
@@ -129,12 +134,28 @@ void StandardOutput::flush() {
     pending_.clear();
 }
 
+// The end of a file, of a pipe whose writer has closed it (ERROR_BROKEN_PIPE)
+// or no standard input at all (no handle) is the end of the bytes; any other
+// failure is a read error.
 std::optional<std::uint8_t> StandardInput::nextByte() {
     while (next_ == filled_) {
         if (atEnd_) return std::nullopt;
+        const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
         DWORD got = 0;
-        if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer_, sizeof buffer_, &got, nullptr) == 0 || got == 0) {
-            // The end of a file or a pipe (ERROR_BROKEN_PIPE), or no input at all.
+        if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+            atEnd_ = true;
+            return std::nullopt;
+        }
+        if (ReadFile(input, buffer_, sizeof buffer_, &got, nullptr) == 0) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+                atEnd_ = true;
+            } else {
+                failed(errnoOf(error));
+            }
+            return std::nullopt;
+        }
+        if (got == 0) {
             atEnd_ = true;
             return std::nullopt;
         }

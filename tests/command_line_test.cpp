@@ -23,7 +23,9 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_TRUE(std::regex_match(version.output, std::regex("vantrelo [0-9]+\\.[0-9]+\\.[0-9]+\n")));
     // A full disk is a failure, not a silent success.
-    EXPECT_EQ(runProgram("", {}, "/dev/full", {"--help"}).exitStatus, 1);
+    const auto full = runProgram("", {}, "/dev/full", {"--help"});
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.errors, "vantrelo: write error on standard output: No space left on device\n");
 }
 
 TEST(CommandLine, OtherArgumentsAreRefused) {
@@ -53,6 +55,12 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
         {{"a\xC2\x9B" "2J"}, R"(vantrelo: extra operand 'a'$'\302\233''2J')"},
         {{"\x9B" "2J\xFF"}, R"(vantrelo: extra operand $'\233''2J'$'\377')", true},
         {{"\xC0\xAF\xED\xA0\x80"}, R"(vantrelo: extra operand $'\300\257\355\240\200')", true},
+        // An unknown short option is named by its whole character, as a
+        // lone byte only where its bytes are no well-formed character.
+        {{"-\xC3\xA9x"}, "vantrelo: invalid option -- '\xC3\xA9'"},
+        {{"-\xF0\x9F\x98\x80"}, "vantrelo: invalid option -- '\xF0\x9F\x98\x80'"},
+        {{"-\xC2\x9B"}, R"(vantrelo: invalid option -- $'\302\233')"},
+        {{"-\xC3" "x"}, R"(vantrelo: invalid option -- $'\303')", true},
     };
     for (const auto& c : cases) {
 #ifdef _WIN32

@@ -166,21 +166,15 @@ TEST(TerminalRaces, EverySignalActsWithFewDescriptors) {
 }
 
 // Standard output the terminal opened read-only takes nothing, as a
-// read-only file does not: the output is lost, the failure is named on
-// standard error and the status is 1. The keys typed are still shown on the
-// terminal.
-TEST(TerminalRaces, AReadOnlyTerminalOnStandardOutputIsAWriteError) {
+// read-only file does not. The run ends at the first write, the title's,
+// with no key typed: the terminal put back, the failure named on standard
+// error, status 1, and nothing else shown.
+TEST(TerminalRaces, AReadOnlyTerminalOnStandardOutputEndsTheRunAtItsFirstWrite) {
     PtyOptions options;
     options.standardOutputReadOnly = true;
     PtyDriver run(options);
-    ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
-    ASSERT_TRUE(run.type("2\r3\r0\r"));
-    run.keepGoing(300ms);
-    ASSERT_TRUE(run.type("x"));  // at the key wait
     ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(1)) << support::shownText(run.output());
-    EXPECT_EQ(support::shownText(run.output()).find("230"), 0u) << support::shownText(run.output());
-    EXPECT_NE(run.output().find("vantrelo: write error on standard output: Bad file descriptor\r\n"), std::string::npos)
-        << support::shownText(run.output());
+    EXPECT_EQ(support::shownText(run.output()), "vantrelo: write error on standard output: Bad file descriptor");
     const std::optional<termios> after = run.settingsNow();
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");

@@ -12,16 +12,18 @@ namespace vantrelo::support {
 // The program runs in the same Wine (or on Windows itself): no emulator.
 bool programRunsUnderEmulator() { return false; }
 
-ProgramRun runProgram(const std::string& input, const std::vector<std::string>& environment, const char* stdoutPath,
-                      const std::vector<std::string>& arguments) {
+ProgramRun runProgram(const RunSettings& settings) {
+    if (settings.inputRepeated || settings.stdinPath != nullptr || settings.outputTaken != static_cast<std::size_t>(-1)) {
+        throw std::logic_error("runProgram: a setting for POSIX only");
+    }
     ProcessStart start;
     start.program = VANTRELO_PROGRAM;
-    start.arguments = arguments;
-    start.environment = environment;
-    start.stdoutPath = stdoutPath;
+    start.arguments = settings.arguments;
+    start.environment = settings.environment;
+    start.stdoutPath = settings.stdoutPath;
     start.detached = true;               // no console may be reached
     start.patienceMilliseconds = 10000;  // a hung program fails the test
-    const ProcessEnd end = runProcess(input, start);
+    const ProcessEnd end = runProcess(settings.input, start);
     if (!end.started) throw std::runtime_error("CreateProcessW: error " + std::to_string(end.startError));
     ProgramRun run;
     run.output = end.output;
