@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,22 @@ using support::PtyDriver;
 using support::PtyOptions;
 using namespace std::chrono_literals;
 
-// A step of the typing: bytes, or a pause that lets the pty run.
+// A step of the typing: bytes, or a pause that lets the pty run; during the
+// pause, where `resizeEvery` is set, a SIGWINCH that often (as a window being
+// dragged to a new size sends them).
 struct Typed {
     std::string bytes;
     Milliseconds pause{0};
+    Milliseconds resizeEvery{0};
 };
+
+void pause(PtyDriver& run, const Typed& step) {
+    if (step.resizeEvery.count() == 0) return run.keepGoing(step.pause);
+    for (Milliseconds waited{0}; waited < step.pause; waited += step.resizeEvery) {
+        run.keepGoing(step.resizeEvery);
+        run.sendSignal(SIGWINCH);
+    }
+}
 
 // The run's first number typed as `steps`, then b = c = 1: the echo line's
 // "a= …", or "Redo from start" when the line was refused.
@@ -37,7 +49,7 @@ std::string firstNumber(const std::vector<std::string>& environment, const std::
     }
     for (const Typed& step : steps) {
         if (!step.bytes.empty() && !run.type(step.bytes)) return "keys not taken";
-        if (step.pause.count() > 0) run.keepGoing(step.pause);
+        if (step.pause.count() > 0) pause(run, step);
     }
     const auto shows = [&](const std::string& text) { return support::shownText(run.output()).find(text) != std::string::npos; };
     if (!run.waitFor([&](const std::string&) { return shows("b? ") || shows("Redo from start"); })) return "no answer";
@@ -90,6 +102,23 @@ TEST(KeysAtATerminal, AKeySplitByASlowLink) {
         {"a bad ESCDELAY: the default", {"TERM=xterm", utf8, "ESCDELAY=25ms"}, "a= 13  "},
     };
     for (const Row& row : rows) EXPECT_EQ(firstNumber(row.environment, splitLeft), row.shown) << row.what;
+}
+
+// A wait keeps its deadline through the wake-ups of signals: a lone Esc is
+// the Esc key 200 ms on, however many resizes come meanwhile (it erases the
+// 12; an Alt+3 would beep and keep it), and a paste that breaks off ends after
+// its 2 seconds of silence (the Enter after them accepts what it brought).
+TEST(KeysAtATerminal, WaitsKeepTheirDeadlineThroughResizes) {
+    struct Row {
+        const char* what;
+        std::vector<Typed> steps;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"a lone Esc, then 3", {{"12\033", 300ms, 50ms}, {"3\r"}}, "a= 3  "},
+        {"a paste without its end", {{"\033[200~45", 2400ms, 50ms}, {"\r"}}, "a= 45  "},
+    };
+    for (const Row& row : rows) EXPECT_EQ(firstNumber({"TERM=xterm", utf8}, row.steps), row.shown) << row.what;
 }
 
 TEST(KeysAtATerminal, APastedLineEndDoesNotAcceptTheLine) {
