@@ -109,6 +109,9 @@ inline constexpr EditKey editKeys[] = {
 
 inline constexpr std::size_t lineCapacity = 255;
 inline constexpr std::size_t pendingCapacity = 16;
+// The most key events taken one after another without a wait before what
+// they drew is sent: as many as standard input takes in at one read.
+inline constexpr int keysTakenUnsent = 4096;
 
 struct InputLine {
     std::string text;
@@ -200,6 +203,7 @@ private:
     std::optional<EditOutcome> outcome_;  // set by the action that ends the line
     bool keyLineShown_ = false;
     bool pasting_ = false;
+    int takenUnsent_ = 0;  // key events taken without a wait since the last send
     std::string pasted_;  // the printable characters of the paste so far
     std::string prompt_;
     int startRow_ = 1;

@@ -41,6 +41,8 @@ class StandardInput {
 public:
     std::optional<std::uint8_t> nextByte();
     bool atEnd() const { return atEnd_; }
+    // Bytes already read in: nextByte gives the next one without a read.
+    bool bytesBuffered() const { return next_ < filled_; }
 
 private:
     unsigned char buffer_[4096];
