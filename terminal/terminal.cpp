@@ -181,14 +181,14 @@ std::size_t sequenceLength(std::string_view bytes) {
 }
 
 // Waits until the descriptor can take a sequence, honouring a signal that
-// comes meanwhile. False when the patience ran out.
+// comes meanwhile. False when the patience, counted from the start of the
+// wait, ran out.
 bool waitForRoom(int descriptor, const WriteRules& rules) {
+    const RoomDeadline deadline = roomDeadlineIn(rules.patience);
     for (;;) {
         rules.checkpoint();
-        pollfd writable{descriptor, POLLOUT, 0};
-        const int ready = ::poll(&writable, 1, rules.patience);
-        if (ready < 0 && errno == EINTR) continue;
-        return ready > 0;
+        const int room = awaitRoom(descriptor, deadline);
+        if (room >= 0) return room > 0;
     }
 }
 
