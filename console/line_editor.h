@@ -9,6 +9,11 @@
 // before any other action. A group that would make the line longer than 255
 // characters is dropped whole, with one beep.
 //
+// What the keys change on the screen, and their beeps, are sent when the
+// editor waits for the next key, in one write (or every keysTakenUnsent keys
+// where they keep coming): keys typed ahead, a paste or redirected bytes
+// already read in are taken at once, without showing the cursor in between.
+//
 // A bracketed paste is placed as one group of its printable characters when
 // it ends; its controls (a line end, a tab, an escape) are dropped, so a paste
 // never accepts the line or acts as a key. What does not fit within the 255
