@@ -114,10 +114,11 @@ void ConsoleOutput::scrollWindow() {
     if (screen_ != nullptr) screen_->scrollUp(windowTop, windowBottom_);
 }
 
+// After what the console has gathered, and sent with the next flush, so
+// that a run of bells (a flood of groups that do not fit) is one write.
 void ConsoleOutput::ringBell() {
-    flush();
+    if (screen_ != nullptr) screen_->flush();
     stream_.put(7);
-    stream_.flush();
 }
 
 void ConsoleOutput::endLine() {

@@ -73,7 +73,8 @@ public:
     void consoleShow(int row, int column, std::uint8_t character);
     void scrollWindow();
     // The bell: the character 7 straight to standard output, outside the
-    // output position (into the stream when standard output is redirected).
+    // output position (into the stream when standard output is redirected),
+    // sent with the next flush.
     void ringBell();
     // Sends the characters gathered for the console and the stream.
     void flush();

@@ -18,6 +18,9 @@ public:
     virtual std::optional<KeyEvent> readKeyEvent(bool wait) = 0;
     // Whether a key press is waiting (the terminal's keyboard only).
     virtual bool keyWaiting() = 0;
+    // Whether the next event can be taken without waiting: a key press
+    // waiting, or bytes of standard input already read in.
+    virtual bool eventWaiting() { return keyWaiting(); }
     // Sleeps until a key, the break key, a signal or the end of the input
     // arrives, so that a poll without waiting does not spin. Standard input
     // is read waiting, so for it there is nothing to sleep for.

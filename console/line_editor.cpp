@@ -51,17 +51,31 @@ void LineEditor::startLine(std::string_view prompt) {
     moveCursorTo(0);
 }
 
-// The pending group is placed when the console has no key waiting. Each
-// action reaches the terminal in one write, the cursor shown last; it is
-// hidden while the event is taken.
+// The pending group is placed when the console has no key waiting. An event
+// that can be taken at once is taken at once: the display (and any bell) is
+// sent, the cursor shown at its end, only where a wait begins, so that keys
+// typed ahead or pasted reach the terminal in one write per group of them,
+// not one per key; what has gathered goes out all the same after
+// keysTakenUnsent of them, so that keys that keep coming neither hold the
+// display back nor gather it without end. The cursor is hidden again once the
+// event has come.
 std::optional<KeyEvent> LineEditor::nextEvent() {
-    if (!input_.redirected() && !line_.pending.empty() && !input_.keyWaiting()) placePending();
-    if (Screen* screen = output_.screen()) {
+    if (input_.eventWaiting()) {
+        if (++takenUnsent_ == keysTakenUnsent) {
+            takenUnsent_ = 0;
+            output_.flush();
+        }
+        return input_.readKeyEvent(true);
+    }
+    takenUnsent_ = 0;
+    if (!input_.redirected()) placePending();
+    Screen* screen = output_.screen();
+    if (screen != nullptr) {
         screen->showCursor(output_.row(), output_.column(), line_.insertMode ? CursorShape::block : CursorShape::underline);
     }
     output_.flush();
     const std::optional<KeyEvent> event = input_.readKeyEvent(true);
-    if (Screen* screen = output_.screen()) screen->hideCursor();
+    if (screen != nullptr) screen->hideCursor();
     return event;
 }
 

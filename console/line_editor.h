@@ -9,6 +9,11 @@
 // before any other action. A group that would make the line longer than 255
 // characters is dropped whole, with one beep.
 //
+// What the keys change on the screen, and their beeps, are sent when the
+// editor waits for the next key, in one write (or every keysTakenUnsent keys
+// where they keep coming): keys typed ahead, a paste or redirected bytes
+// already read in are taken at once, without showing the cursor in between.
+//
 // A bracketed paste is placed as one group of its printable characters when
 // it ends; its controls (a line end, a tab, an escape) are dropped, so a paste
 // never accepts the line or acts as a key. What does not fit within the 255
@@ -109,6 +114,9 @@ inline constexpr EditKey editKeys[] = {
 
 inline constexpr std::size_t lineCapacity = 255;
 inline constexpr std::size_t pendingCapacity = 16;
+// The most key events taken one after another without a wait before what
+// they drew is sent: as many as standard input takes in at one read.
+inline constexpr int keysTakenUnsent = 4096;
 
 struct InputLine {
     std::string text;
@@ -200,6 +208,7 @@ private:
     std::optional<EditOutcome> outcome_;  // set by the action that ends the line
     bool keyLineShown_ = false;
     bool pasting_ = false;
+    int takenUnsent_ = 0;  // key events taken without a wait since the last send
     std::string pasted_;  // the printable characters of the paste so far
     std::string prompt_;
     int startRow_ = 1;

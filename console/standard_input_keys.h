@@ -24,6 +24,7 @@ public:
 
     std::optional<KeyEvent> readKeyEvent(bool) override;
     bool keyWaiting() override { return false; }
+    bool eventWaiting() override { return input_.bytesBuffered(); }
     void idle() override {}
     bool atEnd() const override { return input_.atEnd(); }
     bool redirected() const override { return true; }

@@ -60,6 +60,8 @@ class StandardInput {
 public:
     std::optional<std::uint8_t> nextByte();
     bool atEnd() const { return atEnd_; }
+    // Bytes already read in: nextByte gives the next one without a read.
+    bool bytesBuffered() const { return next_ < filled_; }
     void onFailure(StreamFailureHandler handler) { onFailure_ = handler; }
     // The errno of the failed read, or 0.
     int failure() const { return failure_; }

@@ -181,14 +181,14 @@ std::size_t sequenceLength(std::string_view bytes) {
 }
 
 // Waits until the descriptor can take a sequence, honouring a signal that
-// comes meanwhile. False when the patience ran out.
+// comes meanwhile. False when the patience, counted from the start of the
+// wait, ran out.
 bool waitForRoom(int descriptor, const WriteRules& rules) {
+    const RoomDeadline deadline = roomDeadlineIn(rules.patience);
     for (;;) {
         rules.checkpoint();
-        pollfd writable{descriptor, POLLOUT, 0};
-        const int ready = ::poll(&writable, 1, rules.patience);
-        if (ready < 0 && errno == EINTR) continue;
-        return ready > 0;
+        const int room = awaitRoom(descriptor, deadline);
+        if (room >= 0) return room > 0;
     }
 }
 
@@ -264,20 +264,18 @@ ByteRead Terminal::readKeyByte(int timeoutMilliseconds) {
             measured_ = measure();
             return ByteRead::terminalChanged();
         }
-        // Without the wake descriptors a signal that comes just before the
-        // poll would wait for the next key: the poll looks at the record
-        // again every slice.
-        int wait = timeoutMilliseconds;
-        if (!wakeable) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            const int slice = terminalGuard::wakelessSlice;
-            wait = timeoutMilliseconds < 0 ? slice : static_cast<int>(std::clamp<long long>(left, 0, slice));
-        }
+        // A wait counts from one deadline: a wake-up, an interruption or a
+        // slice gone by leaves it only what is left. Without the wake
+        // descriptors a signal that comes just before the poll would wait
+        // for the next key: the poll looks at the record again every slice.
+        const long long left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        int wait = timeoutMilliseconds < 0 ? -1 : static_cast<int>(std::max<long long>(left, 0));
+        if (!wakeable) wait = wait < 0 ? terminalGuard::wakelessSlice : std::min(wait, terminalGuard::wakelessSlice);
         const int ready = ::poll(watched, 3, wait);
         terminalGuard::honourPendingSignal();
         if (terminalGuard::takeBreak()) return ByteRead::breakKey();
         if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0 && wait != timeoutMilliseconds && (timeoutMilliseconds < 0 || Clock::now() < deadline)) continue;
+        if (ready == 0 && (timeoutMilliseconds < 0 || Clock::now() < deadline)) continue;
         if (ready <= 0) return ByteRead::none();
         if (watched[0].revents == 0) continue;  // only a wake-up
         unsigned char byte;

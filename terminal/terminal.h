@@ -76,8 +76,9 @@ public:
     // Writes every byte, retrying after interruptions.
     void write(std::string_view bytes) const;
 
-    // One byte of keyboard input, waiting at most `timeoutMilliseconds`
-    // (−1: as long as it takes), as a KeyByteSource gives it.
+    // One byte of keyboard input, waiting at most `timeoutMilliseconds` in
+    // all, however often a signal wakes the wait (−1: as long as it takes),
+    // as a KeyByteSource gives it.
     ByteRead nextByte(int timeoutMilliseconds) override;
     // Throws away what was typed and not yet read.
     void discardTypedInput();

@@ -262,15 +262,16 @@ namespace {
 // A sequence written by the program, as the terminal layer writes one: the
 // wait for room open to every signal (a stalled terminal must not keep a
 // signal from ending the program), the handled signals blocked for its few
-// bytes, so that a handler's own putting back never cuts it in two.
+// bytes, so that a handler's own putting back never cuts it in two. The
+// patience counts from when the signal was first seen in the wait.
 bool sendFromProgram(std::string_view bytes) {
+    RoomDeadline deadline;
     for (;;) {
         honourPendingSignal();
-        pollfd writable{outputFd, POLLOUT, 0};
-        const int ready = ::poll(&writable, 1, pendingSignal != 0 ? hurriedPatience : -1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;  // stalled while a signal is honoured
-        break;
+        if (pendingSignal != 0 && !deadline) deadline = roomDeadlineIn(hurriedPatience);
+        const int room = awaitRoom(outputFd, deadline);
+        if (room == 0) return false;  // stalled while a signal is honoured
+        if (room > 0) break;
     }
     const HandledSignalsBlocked noSignalInBetween;
     return writeAll(outputFd, bytes) == 0;

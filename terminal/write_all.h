@@ -1,9 +1,23 @@
 // The one loop that hands bytes to a descriptor until all of them are taken.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string_view>
 
 namespace vantrelo {
+
+// When a wait for room gives up: none for as long as it takes.
+using RoomDeadline = std::optional<std::chrono::steady_clock::time_point>;
+// The deadline `patience` milliseconds from now; none for −1.
+RoomDeadline roomDeadlineIn(int patience);
+
+// One wait until `descriptor` can take bytes, at most until `deadline`:
+// 1 when it can, 0 when the deadline has passed (or the poll failed), −1
+// when a signal interrupted the wait, which is then waited again to the same
+// deadline, so that no number of signals draws it out. Safe in a signal
+// handler.
+int awaitRoom(int descriptor, RoomDeadline deadline);
 
 struct WriteRules {
     // How long to wait for the descriptor to take more bytes, in

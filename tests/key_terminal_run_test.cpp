@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,22 @@ using support::PtyDriver;
 using support::PtyOptions;
 using namespace std::chrono_literals;
 
-// A step of the typing: bytes, or a pause that lets the pty run.
+// A step of the typing: bytes, or a pause that lets the pty run; during the
+// pause, where `resizeEvery` is set, a SIGWINCH that often (as a window being
+// dragged to a new size sends them).
 struct Typed {
     std::string bytes;
     Milliseconds pause{0};
+    Milliseconds resizeEvery{0};
 };
+
+void pause(PtyDriver& run, const Typed& step) {
+    if (step.resizeEvery.count() == 0) return run.keepGoing(step.pause);
+    for (Milliseconds waited{0}; waited < step.pause; waited += step.resizeEvery) {
+        run.keepGoing(step.resizeEvery);
+        run.sendSignal(SIGWINCH);
+    }
+}
 
 // The run's first number typed as `steps`, then b = c = 1: the echo line's
 // "a= …", or "Redo from start" when the line was refused.
@@ -37,7 +50,7 @@ std::string firstNumber(const std::vector<std::string>& environment, const std::
     }
     for (const Typed& step : steps) {
         if (!step.bytes.empty() && !run.type(step.bytes)) return "keys not taken";
-        if (step.pause.count() > 0) run.keepGoing(step.pause);
+        if (step.pause.count() > 0) pause(run, step);
     }
     const auto shows = [&](const std::string& text) { return support::shownText(run.output()).find(text) != std::string::npos; };
     if (!run.waitFor([&](const std::string&) { return shows("b? ") || shows("Redo from start"); })) return "no answer";
@@ -92,6 +105,23 @@ TEST(KeysAtATerminal, AKeySplitByASlowLink) {
     for (const Row& row : rows) EXPECT_EQ(firstNumber(row.environment, splitLeft), row.shown) << row.what;
 }
 
+// A wait keeps its deadline through the wake-ups of signals: a lone Esc is
+// the Esc key 200 ms on, however many resizes come meanwhile (it erases the
+// 12; an Alt+3 would beep and keep it), and a paste that breaks off ends after
+// its 2 seconds of silence (the Enter after them accepts what it brought).
+TEST(KeysAtATerminal, WaitsKeepTheirDeadlineThroughResizes) {
+    struct Row {
+        const char* what;
+        std::vector<Typed> steps;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"a lone Esc, then 3", {{"12\033", 300ms, 50ms}, {"3\r"}}, "a= 3  "},
+        {"a paste without its end", {{"\033[200~45", 2400ms, 50ms}, {"\r"}}, "a= 45  "},
+    };
+    for (const Row& row : rows) EXPECT_EQ(firstNumber({"TERM=xterm", utf8}, row.steps), row.shown) << row.what;
+}
+
 TEST(KeysAtATerminal, APastedLineEndDoesNotAcceptTheLine) {
     PtyOptions options;
     options.environment = {"TERM=xterm", utf8};
@@ -128,6 +158,58 @@ TEST(KeysAtATerminal, ALongPasteIsCutAtTheLimitWithOneBeep) {
         << support::shownText(run.output());
     run.type("x");
     run.waitForEnd();
+}
+
+// A long line costs what its bytes cost to read, not a write per byte: a
+// bracketed paste of 100,000 digits, the same digits typed faster than the
+// program takes them, and a line of them from a pipe (a redirected standard
+// input) with standard output the terminal. Each is cut at 255 characters
+// (from a pipe, 15 groups of 16 are placed and each of the 6,235 groups after
+// them rings the bell once); what reaches the terminal until the next prompt
+// is the line and its bells, sent in a few writes.
+TEST(KeysAtATerminal, ALongLineIsSentInAFewWrites) {
+    struct Row {
+        const char* what;
+        PtyOptions::Input input;
+        std::string keys;
+        int bells;  // -1: as the keys happen to be grouped
+        const char* shown;
+    };
+    const std::string digits(100'000, '7');
+    const Row rows[] = {
+        {"a bracketed paste", PtyOptions::Input::terminal, "\033[200~" + digits + "\033[201~\r", 1,
+         "a= 7.777777777777777D+254  "},
+        {"typed ahead", PtyOptions::Input::terminal, digits + "\r", -1, nullptr},
+        {"from a pipe", PtyOptions::Input::pipe, digits + "\r", 6235, "a= 7.777777777777778D+239  "},
+    };
+    for (const Row& row : rows) {
+        PtyOptions options;
+        options.environment = {"TERM=xterm", utf8};
+        options.input = row.input;
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << row.what;
+        const std::size_t mark = run.output().size();
+        const std::optional<support::ProcessSample> before = run.sample();
+        ASSERT_TRUE(before) << row.what;
+        const bool piped = row.input == PtyOptions::Input::pipe;
+        ASSERT_TRUE(piped ? run.feed(row.keys, 20'000ms) : run.type(row.keys, 20'000ms)) << row.what;
+        ASSERT_TRUE(run.waitForOutput("b? ", mark, 20'000ms)) << row.what;
+        const std::optional<support::ProcessSample> after = run.sample();
+        ASSERT_TRUE(after) << row.what;
+        const std::string line = run.output().substr(mark, run.output().find("b? ", mark) - mark);
+        const auto bells = std::count(line.begin(), line.end(), '\a');
+        // About 300 bytes of the line and its cursor, some 10 to 100 writes.
+        EXPECT_LT(line.size() - static_cast<std::size_t>(bells), 10'000u) << row.what << ", bells: " << bells;
+        EXPECT_LT(after->writeCalls - before->writeCalls, 1'000) << row.what;
+        if (row.bells >= 0) EXPECT_EQ(bells, row.bells) << row.what;
+        else EXPECT_GT(bells, 0) << row.what;
+        ASSERT_TRUE(piped ? run.feed("1\r1\r") : run.type("1\r1\r")) << row.what;
+        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE", mark)) << row.what;
+        if (row.shown != nullptr) {
+            EXPECT_NE(support::shownText(run.output()).find(row.shown), std::string::npos)
+                << row.what << ": " << support::shownText(run.output().substr(mark));
+        }
+    }
 }
 
 // In the C locale the screen sends only ASCII: the blank Backspace leaves at

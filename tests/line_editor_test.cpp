@@ -333,13 +333,18 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
             // position; the line as shown around it, row after row, wherever
             // it is in the window (its start moves up as the window scrolls,
             // and down again when a line longer than the window is shown
-            // again from further back).
+            // again from further back). The cursor is shown where the editor
+            // waits; a key typed ahead is taken at once, the cursor not shown
+            // and the output position where it would be.
             const int cursorLinear = startColumn - 1 + static_cast<int>(line.cursor);
-            ASSERT_TRUE(editing.screen.cursorVisible);
-            ASSERT_GE(editing.screen.cursorRow, 1);
-            ASSERT_LE(editing.screen.cursorRow, rows - 1);
-            ASSERT_EQ(editing.screen.cursorColumn, cursorLinear % columns + 1);
-            const int start = editing.screen.cursorRow - cursorLinear / columns;
+            const bool waits = !editing.keys.typedAhead;
+            ASSERT_EQ(editing.screen.cursorVisible, waits);
+            const int cursorRow = waits ? editing.screen.cursorRow : editing.output.row();
+            const int cursorColumn = waits ? editing.screen.cursorColumn : editing.output.column();
+            ASSERT_GE(cursorRow, 1);
+            ASSERT_LE(cursorRow, rows - 1);
+            ASSERT_EQ(cursorColumn, cursorLinear % columns + 1);
+            const int start = cursorRow - cursorLinear / columns;
             for (std::size_t i = 0; i < line.text.size(); ++i) {
                 const int linear = startColumn - 1 + static_cast<int>(i);
                 const int row = start + linear / columns, column = linear % columns + 1;

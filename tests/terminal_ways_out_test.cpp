@@ -84,6 +84,7 @@ enum class Act {
     signal,                   // the signal sent
     signalWhileInputFlows,    // standard input keeps coming (as from `yes 1`) when the signal is sent
     signalWhileOutputStalls,  // the pty is not read and the program's write blocks when it is sent
+    signalWhileOutputStallsAndResizesCome,  // the same, and a SIGWINCH every 20 ms from then on
     ignoredSignal,            // sent at the prompt and at the key wait, then the dialogue ended by keys
     stopWhileOrphaned,        // SIGTSTP at the prompt, which does not stop an orphaned process group
     hangUp,                   // the master closed
@@ -143,7 +144,8 @@ void act(PtyDriver& run, const WayOut& way) {
             run.keepGoing(100ms);
             run.sendSignal(way.signalNumber);
             return;
-        case Act::signalWhileOutputStalls: {
+        case Act::signalWhileOutputStalls:
+        case Act::signalWhileOutputStallsAndResizesCome: {
             // Ctrl+T draws or clears the key line, a row of output per key:
             // with nobody reading, the pty's buffer fills and the program's
             // write blocks; then it stops taking keys.
@@ -157,6 +159,14 @@ void act(PtyDriver& run, const WayOut& way) {
             ASSERT_TRUE(sample);
             ASSERT_EQ(sample->state, 'S') << "not blocked";
             run.sendSignal(way.signalNumber);
+            if (way.act == Act::signalWhileOutputStalls) return;
+            // The patience with the stalled terminal counts from one
+            // deadline, which the wake-ups of the resizes do not move.
+            for (int resize = 0; resize < 100 && !run.waitForEnd(0ms); ++resize) {
+                run.sendSignal(SIGWINCH);
+                run.keepGoing(20ms);
+            }
+            ASSERT_TRUE(run.waitForEnd(0ms)) << "no end while the resizes came";
             return;
         }
         case Act::ignoredSignal:
@@ -243,7 +253,9 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
     ASSERT_TRUE(after);
     EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "") << "the terminal's settings";
     EXPECT_EQ(run.statusFlagsNow(), run.statusFlagsBefore()) << "the terminal's file status flags (O_NONBLOCK …)";
-    if (way.act == Act::signalWhileOutputStalls) return;  // what it could not write is lost; the keys typed stay
+    if (way.act == Act::signalWhileOutputStalls || way.act == Act::signalWhileOutputStallsAndResizesCome) {
+        return;  // what it could not write is lost; the keys typed stay
+    }
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
     EXPECT_EQ(readable(run.pendingInput()), "") << "left in the terminal's input queue";
     EXPECT_EQ(run.output().find("7;1R"), std::string::npos) << "the position reply echoed: " << readable(run.output());
@@ -292,6 +304,8 @@ std::vector<WayOut> waysOut() {
                         Act::signalWhileInputFlows, s, ProgramEnd::killedBy(s), 500ms});
         ways.push_back({signalName(s) + "WhileTheWriteToTheTerminalBlocks", fromTheBottomRow(), Place::prompt,
                         Act::signalWhileOutputStalls, s, ProgramEnd::killedBy(s), 500ms});
+        ways.push_back({signalName(s) + "WhileTheWriteToTheTerminalBlocksAndResizesCome", fromTheBottomRow(),
+                        Place::prompt, Act::signalWhileOutputStallsAndResizesCome, s, ProgramEnd::killedBy(s), 500ms});
     }
     ways.push_back({"SIGTSTPWhileOrphaned",
                     fromTheBottomRow(),

@@ -438,6 +438,11 @@ std::optional<ProcessSample> PtyDriver::sample() const {
         constexpr std::string_view name = "voluntary_ctxt_switches:";
         if (line.starts_with(name)) sample.wakeUps = std::stol(line.substr(name.size()));
     }
+    std::ifstream io(directory + "io");
+    for (std::string line; std::getline(io, line);) {
+        constexpr std::string_view name = "syscw:";
+        if (line.starts_with(name)) sample.writeCalls = std::stol(line.substr(name.size()));
+    }
     return sample;
 }
 

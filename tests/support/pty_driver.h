@@ -99,6 +99,7 @@ void PrintTo(const ProgramEnd& end, std::ostream* out);
 struct ProcessSample {
     long cpuTicks = 0;  // utime + stime, in clock ticks
     long wakeUps = 0;   // voluntary context switches: each sleep the process began
+    long writeCalls = 0;  // write(2) and its kin so far, to any descriptor
     char state = '?';   // R running, S sleeping, T stopped, Z zombie, …
 };
 
