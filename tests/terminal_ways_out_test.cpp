@@ -480,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
 // The position reply in the forms it comes in: with CSI as the byte 0x9B, and
 // one byte at a time, it is a reply: the title goes on the row it names, and
 // nothing of it is typed. A reply out of range is no reply (the cursor taken
-// to stand on the bottom row), and row 0 is the top row.
+// to stand on the bottom row), row 0 is the top row, and a column of 0
+// tells a terminal that counts from 0.
 
 struct ReplyForm {
     const char* name;
@@ -528,6 +529,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyForm{"OneByteAtATime", "C.UTF-8", byteByByte(PositionReply::at(7, 1)), {7, 1}},
                       ReplyForm{"EightBitOneByteAtATime", "C", byteByByte(PositionReply::eightBitAt(7, 1)), {7, 1}},
                       ReplyForm{"RowZero", "C.UTF-8", PositionReply::at(0, 1), {1, 1}},
+                      // dvtm counts from 0: the cursor on row 4, column 1 reported as 3;0.
+                      ReplyForm{"CountedFromZero", "C.UTF-8", PositionReply::at(3, 0), {4, 1}},
                       ReplyForm{"RowOutOfRange", "C.UTF-8", PositionReply{"\x1b[100000;9R"}, {24, 1}}),
     [](const ::testing::TestParamInfo<ReplyForm>& info) { return std::string(info.param.name); });
 
