@@ -61,7 +61,9 @@ public:
     // asked alongside. Keys typed ahead of the reply stay keys: nextByte
     // gives them first. Without a reply the cursor is taken to stand at the
     // start of the bottom row, and a reply that comes later is dropped
-    // wherever it arrives.
+    // wherever it arrives. Only a terminal whose input is read is asked:
+    // with keys from another terminal than the one written, nothing is asked
+    // and the measure is the one without a reply.
     // What the take-over changed is noted in the record of terminal_guard.h,
     // which puts it back at every end.
     ConsoleGeometry measureAtStart();
@@ -105,13 +107,14 @@ private:
     bool dropLateReply(unsigned char first);
 
     int output_ = -1;
-    int input_ = -1;  // the terminal's input: keys, or only the position reply
+    int input_ = -1;  // the terminal's input: keys, or only the position replies
     bool keysFromTerminal_ = false;
+    bool repliesRead_ = false;  // the terminal written is the one read: it is asked, and its answers taken
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
     bool multiplexer_ = false;  // GNU screen, tmux or dvtm: no shape or mode request
     bool utf8_ = false;
-    bool shapeAsked_ = false;
+    bool measuredBefore_ = false;  // the first measure also asks what only the start needs
     bool pasteWasOn_ = false;
     bool altEscapeWasOn_ = false;
     RepliesOwed owed_;

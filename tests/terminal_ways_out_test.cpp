@@ -430,6 +430,37 @@ TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
 }
 
 // ---------------------------------------------------------------------------
+// Keys from another terminal than the one written (`vantrelo < /dev/pts/N`):
+// the terminal written would answer on an input the program does not read,
+// so nothing is asked of it: no request, and no answer left there for the
+// shell; the run starts on the bottom row, as without a reply.
+
+TEST(KeysFromAnotherTerminal, NothingIsAskedOfTheTerminalWritten) {
+    for (const bool controllingTerminal : {true, false}) {
+        SCOPED_TRACE(controllingTerminal ? "the keyboard the controlling terminal" : "no controlling terminal");
+        PtyOptions options;
+        options.input = Input::otherTerminal;
+        options.controllingTerminal = controllingTerminal;
+        options.reply = PositionReply::at(7, 1);
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+        EXPECT_EQ(run.positionRequests(), 0) << readable(run.output());
+        for (const std::string_view request : {"\x1bP$q q\x1b\\", "$p", "\x1b[?2004h"}) {
+            EXPECT_EQ(run.output().find(request), std::string::npos)
+                << support::visible(request) << " written: " << readable(run.output());
+        }
+        ASSERT_TRUE(run.type("2\r3\r0\r"));
+        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+        EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
+        ASSERT_TRUE(run.type("x"));
+        EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+        EXPECT_EQ(readable(run.pendingScreenInput()), "") << "left for the shell of the terminal written";
+        EXPECT_EQ(readable(run.pendingInput()), "") << "left for the shell of the keyboard";
+        EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Keys typed before the program has taken the terminal over keep their
 // meaning: Enter typed ahead accepts the line.
 
