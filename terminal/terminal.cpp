@@ -363,11 +363,18 @@ std::optional<PositionReply> Terminal::awaitPositionReply(std::string& received,
 }
 
 void Terminal::awaitAndDropOwedReply() {
-    if (!owed_.any() || input_ < 0 || terminalGuard::signalPending()) return;
-    // Until its wait is over, so that it is not left for the next program;
-    // what else came meanwhile is dropped with it.
+    if (!owed_.any() || !repliesRead_ || terminalGuard::signalPending()) return;
+    // Every one still owed, within one wait, so that none is left for the
+    // next program; what else came meanwhile is dropped with them.
     std::string received;
-    if (awaitPositionReply(received, Clock::now() + positionReplyWait)) owed_.giveUp();
+    const Clock::time_point deadline = Clock::now() + positionReplyWait;
+    while (owed_.any()) {
+        const std::optional<PositionReply> reply = awaitPositionReply(received, deadline);
+        if (!reply) break;
+        received.erase(0, reply->end);
+        owed_.arrived();
+    }
+    owed_.giveUp();
 }
 
 namespace {

@@ -71,8 +71,9 @@ public:
     // terminal changed (nextByte gave a terminal change after a resize or a
     // continue, and measured them again).
     const ConsoleGeometry& measured() const { return measured_; }
-    // Before the end: a position reply still owed is waited for (within its
-    // wait) and dropped, so that it is not left for the next program.
+    // Before the end: the position replies still owed (the cursor's and the
+    // far corner's) are waited for, within one wait, and dropped, so that
+    // none is left for the next program.
     void awaitAndDropOwedReply();
 
     // Writes every byte, retrying after interruptions.

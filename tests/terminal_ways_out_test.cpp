@@ -245,6 +245,8 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
     EXPECT_EQ(run.statusFlagsNow(), run.statusFlagsBefore()) << "the terminal's file status flags (O_NONBLOCK …)";
     if (way.act == Act::signalWhileOutputStalls) return;  // what it could not write is lost; the keys typed stay
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+    // Replies still on their way arrive, as a terminal's do after the end.
+    if (way.act == Act::lateReply) run.keepGoing(100ms);
     EXPECT_EQ(readable(run.pendingInput()), "") << "left in the terminal's input queue";
     EXPECT_EQ(run.output().find("7;1R"), std::string::npos) << "the position reply echoed: " << readable(run.output());
     if (way.act == Act::lateReply) {
@@ -377,6 +379,21 @@ std::vector<WayOut> waysOut() {
             t.c_cc[VTIME] = 3;
         };
         ways.push_back({"ReplyWithheldWithInputFromAPipe", options, Place::prompt, Act::lateReply, 0,
+                        ProgramEnd::exited(0), 1500ms, answerOf1230});
+    }
+    {
+        // A size of 0 × 0 and no LINES or COLUMNS: the far corner is asked
+        // too. Both replies come while the end waits, one byte at a time, so
+        // that the far corner's comes after the cursor's has been read: the
+        // end takes it as well.
+        PtyOptions options;
+        options.input = Input::pipe;
+        options.rows = 0;
+        options.columns = 0;
+        options.corner = PtyOptions::Size{40, 100};
+        options.reply = PositionReply::at(7, 1, 2000ms);
+        options.reply.byteByByte = true;
+        ways.push_back({"BothSizeRepliesLateAtTheEnd", options, Place::prompt, Act::lateReply, 0,
                         ProgramEnd::exited(0), 1500ms, answerOf1230});
     }
     return ways;

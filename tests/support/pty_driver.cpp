@@ -255,7 +255,8 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
                                          output_.compare(at - cornerMove.size(), cornerMove.size(), cornerMove) == 0;
             if (afterCornerMove) {
                 repliesDue_.push_back({Clock::now() + options_.reply.delay,
-                                       reply("\x1b[", options_.corner->rows, options_.corner->columns)});
+                                       reply("\x1b[", options_.corner->rows, options_.corner->columns),
+                                       options_.reply.byteByByte});
             } else if (options_.reply.bytes) {
                 repliesDue_.push_back(
                     {Clock::now() + options_.reply.delay, *options_.reply.bytes, options_.reply.byteByByte});

@@ -73,7 +73,8 @@ struct PtyOptions {
     PositionReply reply = PositionReply::at(1, 1);
     // How a request written right after a move to the far corner
     // (ESC [ 999 ; 999 H) is answered: as a terminal of `corner` rows and
-    // columns would, with `reply`'s delay. None: as every other request.
+    // columns would, with `reply`'s delay (and one byte at a time with it).
+    // None: as every other request.
     struct Size {
         int rows;
         int columns;
