@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrelo {
@@ -46,6 +47,25 @@ bool Terminal::standardOutputIsWritableTerminal() {
     return ::isatty(STDOUT_FILENO) != 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
+namespace {
+
+// Two descriptors of terminals lead to the same terminal. The kernel tells a
+// terminal's own device also through /dev/tty, whose device node is that of
+// /dev/tty itself; where it cannot, the device nodes are compared.
+bool sameTerminal(int one, int other) {
+#ifdef TIOCGDEV
+    unsigned int oneDevice = 0, otherDevice = 0;
+    if (::ioctl(one, TIOCGDEV, &oneDevice) == 0 && ::ioctl(other, TIOCGDEV, &otherDevice) == 0) {
+        return oneDevice == otherDevice;
+    }
+#endif
+    struct stat oneStatus {}, otherStatus {};
+    return ::fstat(one, &oneStatus) == 0 && ::fstat(other, &otherStatus) == 0 && S_ISCHR(oneStatus.st_mode) &&
+           oneStatus.st_rdev == otherStatus.st_rdev;
+}
+
+}  // namespace
+
 void Terminal::discardTypedInput() {
     if (keysFromTerminal_) ::tcflush(input_, TCIFLUSH);
 }
@@ -62,6 +82,14 @@ bool Terminal::open(bool stdinIsTerminal, bool stdoutIsTerminal) {
         input_ = STDIN_FILENO;
     } else {
         return false;
+    }
+    // The terminal written answers on its own input: it is asked only where
+    // that input is read. A /dev/tty that is not the terminal written is of
+    // no use; keys from another terminal come without answers.
+    repliesRead_ = input_ >= 0 && sameTerminal(input_, output_);
+    if (!stdinIsTerminal && !repliesRead_ && input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
     }
     const char* term = std::getenv("TERM");
     linuxConsole_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
@@ -333,11 +361,18 @@ std::optional<PositionReply> Terminal::awaitPositionReply(std::string& received,
 }
 
 void Terminal::awaitAndDropOwedReply() {
-    if (!owed_.any() || input_ < 0 || terminalGuard::signalPending()) return;
-    // Until its wait is over, so that it is not left for the next program;
-    // what else came meanwhile is dropped with it.
+    if (!owed_.any() || !repliesRead_ || terminalGuard::signalPending()) return;
+    // Every one still owed, within one wait, so that none is left for the
+    // next program; what else came meanwhile is dropped with them.
     std::string received;
-    if (awaitPositionReply(received, Clock::now() + positionReplyWait)) owed_.giveUp();
+    const Clock::time_point deadline = Clock::now() + positionReplyWait;
+    while (owed_.any()) {
+        const std::optional<PositionReply> reply = awaitPositionReply(received, deadline);
+        if (!reply) break;
+        received.erase(0, reply->end);
+        owed_.arrived();
+    }
+    owed_.giveUp();
 }
 
 namespace {
@@ -396,14 +431,16 @@ ConsoleGeometry Terminal::measure() {
     // Without a reply the cursor stands at the start of the bottom row.
     geometry.cursorRow = geometry.rows;
     geometry.cursorColumn = 1;
-    if (input_ < 0) return geometry;
-    const bool atStart = !shapeAsked_;
-    sendRequests(atStart, sizeFrom == SizeFrom::terminal);
+    const bool atStart = !measuredBefore_;
+    measuredBefore_ = true;
     std::string received;
-    takeReplies(geometry, received);
-    if (sizeFrom != SizeFrom::kernel) {
-        geometry.rows = std::max(geometry.rows, geometry.cursorRow);
-        geometry.columns = std::max(geometry.columns, geometry.cursorColumn);
+    if (repliesRead_) {
+        sendRequests(atStart, sizeFrom == SizeFrom::terminal);
+        takeReplies(geometry, received);
+        if (sizeFrom != SizeFrom::kernel) {
+            geometry.rows = std::max(geometry.rows, geometry.cursorRow);
+            geometry.columns = std::max(geometry.columns, geometry.cursorColumn);
+        }
     }
     if (atStart) takeStartReplies(received);
     pendingInput_ += received;
@@ -451,7 +488,6 @@ void Terminal::sendRequests(bool atStart, bool askFarCorner) {
     }
     request += escape::askCursorPosition;
     if (askFarCorner) request += escape::askFarCorner;
-    shapeAsked_ = true;
     write(request);
     owed_.asked(askFarCorner);
 }
@@ -492,9 +528,10 @@ ConsoleGeometry Terminal::measureAtStart() {
     measured_ = measure();
     terminalGuard::noteCursorPlace(measured_.cursorRow, measured_.cursorColumn);
     terminalGuard::takeTerminalChange();  // a continue before this (a start in the background) changed nothing shown
-    if (keysFromTerminal_ && !linuxConsole_) {
+    if (keysFromTerminal_ && repliesRead_ && !linuxConsole_) {
         // Pastes bracketed, Alt as an ESC prefix; each put back at the end
-        // unless the terminal had it on already.
+        // unless the terminal had it on already. Not where the keys come from
+        // another terminal than the one written, which would get them.
         write(escape::keyModesOn);
         terminalGuard::noteKeyModes(!pasteWasOn_, !altEscapeWasOn_);
     }

@@ -61,7 +61,9 @@ public:
     // asked alongside. Keys typed ahead of the reply stay keys: nextByte
     // gives them first. Without a reply the cursor is taken to stand at the
     // start of the bottom row, and a reply that comes later is dropped
-    // wherever it arrives.
+    // wherever it arrives. Only a terminal whose input is read is asked:
+    // with keys from another terminal than the one written, nothing is asked
+    // and the measure is the one without a reply.
     // What the take-over changed is noted in the record of terminal_guard.h,
     // which puts it back at every end.
     ConsoleGeometry measureAtStart();
@@ -69,8 +71,9 @@ public:
     // terminal changed (nextByte gave a terminal change after a resize or a
     // continue, and measured them again).
     const ConsoleGeometry& measured() const { return measured_; }
-    // Before the end: a position reply still owed is waited for (within its
-    // wait) and dropped, so that it is not left for the next program.
+    // Before the end: the position replies still owed (the cursor's and the
+    // far corner's) are waited for, within one wait, and dropped, so that
+    // none is left for the next program.
     void awaitAndDropOwedReply();
 
     // Writes every byte, retrying after interruptions.
@@ -106,13 +109,14 @@ private:
     bool dropLateReply(unsigned char first);
 
     int output_ = -1;
-    int input_ = -1;  // the terminal's input: keys, or only the position reply
+    int input_ = -1;  // the terminal's input: keys, or only the position replies
     bool keysFromTerminal_ = false;
+    bool repliesRead_ = false;  // the terminal written is the one read: it is asked, and its answers taken
     bool settingsSaved_ = false;
     bool linuxConsole_ = false;
     bool multiplexer_ = false;  // GNU screen, tmux or dvtm: no shape or mode request
     bool utf8_ = false;
-    bool shapeAsked_ = false;
+    bool measuredBefore_ = false;  // the first measure also asks what only the start needs
     bool pasteWasOn_ = false;
     bool altEscapeWasOn_ = false;
     RepliesOwed owed_;

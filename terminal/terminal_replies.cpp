@@ -44,8 +44,10 @@ std::optional<PositionReply> findPositionReply(std::string_view received) {
             PositionReply reply;
             reply.start = start;
             reply.end = at + 1;
-            reply.row = numbers[0];
-            reply.column = numbers[1];
+            // A column of 0 cannot count from 1: the report counts from 0.
+            const int zeroBased = numbers[1] == 0 ? 1 : 0;
+            reply.row = numbers[0] + zeroBased;
+            reply.column = numbers[1] + zeroBased;
             return reply;
         }
     }

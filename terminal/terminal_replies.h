@@ -22,8 +22,10 @@ struct ReplyPlace {
 };
 
 // The cursor-position report CSI row ; column R, each number one or more
-// decimal digits of a value below 100000 (a larger one is no report; 0 is
-// given as it came). The first one found; none while it is incomplete.
+// decimal digits of a value below 100000 (a larger one is no report). The
+// first one found; none while it is incomplete. Row and column count from 1:
+// a report with a column of 0 comes from a terminal that counts both from 0
+// (dvtm), and is given counted from 1. A row of 0 alone is given as it came.
 struct PositionReply : ReplyPlace {
     int row;
     int column;

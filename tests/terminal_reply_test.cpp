@@ -58,7 +58,12 @@ TEST(TerminalReplies, CursorPosition) {
         {"8-bit CSI after a typed ASCII key", "x\x9b" "5;80R", Found{5, 80, 1, 7}},
         // 0xC3 0x9B is U+00DB: the 0x9B continues it and begins nothing.
         {"0x9B inside a UTF-8 character", "\xc3\x9b" "5;80R", std::nullopt},
-        {"row 0, column 0: as given", "\x1b[0;0R", Found{0, 0, 0, 6}},
+        // A column of 0: the terminal counts from 0 (dvtm), both numbers are moved to count from 1.
+        {"column 0: counted from 0", "\x1b[3;0R", Found{4, 1, 0, 6}},
+        {"row 0, column 0: the top left corner", "\x1b[0;0R", Found{1, 1, 0, 6}},
+        {"8-bit CSI, column 0", "\x9b" "23;0R", Found{24, 1, 0, 6}},
+        {"the largest row, column 0", "\x1b[99999;0R", Found{100000, 1, 0, 10}},
+        {"row 0 alone: as given", "\x1b[0;5R", Found{0, 5, 0, 6}},
         {"leading zeros", "\x1b[007;012R", Found{7, 12, 0, 10}},
         {"the largest number taken", "\x1b[99999;1R", Found{99999, 1, 0, 10}},
         {"a number too large", "\x1b[100000;1R", std::nullopt},

@@ -1,6 +1,7 @@
-// The built program in a real terminal (a tmux pane): what the screen shows
-// while the dialogue runs and the line is edited, where the cursor stands,
-// how the program ends, and that the terminal is put back as it was.
+// The built program in a real terminal (a tmux pane, and GNU screen and dvtm
+// in it): what the screen shows while the dialogue runs and the line is
+// edited, where the cursor stands, how the program ends, and that the
+// terminal is put back as it was.
 //
 // Rows and columns count from 1. The text window is rows 1 … H − 1; row H is
 // never written by the normal output and never scrolled.
@@ -357,6 +358,29 @@ TEST_P(TerminalRunUnderScreen, ShowsNoRequestAsText) {
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalRunUnderScreen,
                          ::testing::Values(UnderScreen{"TermScreen", ""}, UnderScreen{"TermXterm", "-T xterm-256color"}),
                          [](const ::testing::TestParamInfo<UnderScreen>& info) { return std::string(info.param.name); });
+
+// Under dvtm (itself in the tmux pane): dvtm reports the cursor position
+// counted from 0. The title goes on the row below the last line shown before
+// the program, and that line stays.
+TEST(TerminalRunUnderDvtm, StartsBelowTheLinesShownBefore) {
+    if (std::system("command -v dvtm >/dev/null 2>&1") != 0) GTEST_SKIP() << "dvtm is not installed";
+    TmuxSession session(80, 25);
+    // dvtm runs its window's command with the shell; the program is $0.
+    session.startProgram(clearScreen, "", R"(sh -c 'exec dvtm "echo line-1; echo line-2; echo line-3; exec $0"')");
+    const PaneView first = session.waitFor([](const PaneView& v) { return support::shows(v, "a?") && v.cursorShown; });
+    const std::vector<std::string> start = {"line-1", "line-2", "line-3", title, "a?"};
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(first.row(row), start[row - 1]) << first.describe();
+    session.sendKeys({"2", "Enter", "3", "Enter", "0", "Enter"});
+    const PaneView answer = session.waitFor([](const PaneView& v) { return v.row(14) == "PRESS ANY KEY TO CONTINUE"; });
+    EXPECT_EQ(answer.row(3), "line-3") << answer.describe();
+    EXPECT_EQ(answer.row(8), "a= 2  b= 3  c= 0") << answer.describe();
+    // The window whose program ended is given a shell of its own; dvtm ends with it.
+    session.sendKeys({"x"});
+    const PaneView after = session.waitFor([](const PaneView& v) { return !support::shows(v, title); });
+    ASSERT_FALSE(support::shows(after, title)) << "the program did not end\n" << after.describe();
+    session.sendKeys({"exit", "Enter"});
+    EXPECT_EQ(session.waitForExit(), 0) << session.view().describe();
+}
 
 }  // namespace
 }  // namespace vantrelo

@@ -257,6 +257,8 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
         return;  // what it could not write is lost; the keys typed stay
     }
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+    // Replies still on their way arrive, as a terminal's do after the end.
+    if (way.act == Act::lateReply) run.keepGoing(100ms);
     EXPECT_EQ(readable(run.pendingInput()), "") << "left in the terminal's input queue";
     EXPECT_EQ(run.output().find("7;1R"), std::string::npos) << "the position reply echoed: " << readable(run.output());
     if (way.act == Act::lateReply) {
@@ -393,6 +395,21 @@ std::vector<WayOut> waysOut() {
         ways.push_back({"ReplyWithheldWithInputFromAPipe", options, Place::prompt, Act::lateReply, 0,
                         ProgramEnd::exited(0), 1500ms, answerOf1230});
     }
+    {
+        // A size of 0 × 0 and no LINES or COLUMNS: the far corner is asked
+        // too. Both replies come while the end waits, one byte at a time, so
+        // that the far corner's comes after the cursor's has been read: the
+        // end takes it as well.
+        PtyOptions options;
+        options.input = Input::pipe;
+        options.rows = 0;
+        options.columns = 0;
+        options.corner = PtyOptions::Size{40, 100};
+        options.reply = PositionReply::at(7, 1, 2000ms);
+        options.reply.byteByByte = true;
+        ways.push_back({"BothSizeRepliesLateAtTheEnd", options, Place::prompt, Act::lateReply, 0,
+                        ProgramEnd::exited(0), 1500ms, answerOf1230});
+    }
     return ways;
 }
 
@@ -441,6 +458,37 @@ TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
     ASSERT_TRUE(after);
     EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+}
+
+// ---------------------------------------------------------------------------
+// Keys from another terminal than the one written (`vantrelo < /dev/pts/N`):
+// the terminal written would answer on an input the program does not read,
+// so nothing is asked of it: no request, and no answer left there for the
+// shell; the run starts on the bottom row, as without a reply.
+
+TEST(KeysFromAnotherTerminal, NothingIsAskedOfTheTerminalWritten) {
+    for (const bool controllingTerminal : {true, false}) {
+        SCOPED_TRACE(controllingTerminal ? "the keyboard the controlling terminal" : "no controlling terminal");
+        PtyOptions options;
+        options.input = Input::otherTerminal;
+        options.controllingTerminal = controllingTerminal;
+        options.reply = PositionReply::at(7, 1);
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+        EXPECT_EQ(run.positionRequests(), 0) << readable(run.output());
+        for (const std::string_view request : {"\x1bP$q q\x1b\\", "$p", "\x1b[?2004h"}) {
+            EXPECT_EQ(run.output().find(request), std::string::npos)
+                << support::visible(request) << " written: " << readable(run.output());
+        }
+        ASSERT_TRUE(run.type("2\r3\r0\r"));
+        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
+        EXPECT_EQ(missingInOrder(run.output(), answerOf230), "");
+        ASSERT_TRUE(run.type("x"));
+        EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+        EXPECT_EQ(readable(run.pendingScreenInput()), "") << "left for the shell of the terminal written";
+        EXPECT_EQ(readable(run.pendingInput()), "") << "left for the shell of the keyboard";
+        EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -494,7 +542,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
 // The position reply in the forms it comes in: with CSI as the byte 0x9B, and
 // one byte at a time, it is a reply: the title goes on the row it names, and
 // nothing of it is typed. A reply out of range is no reply (the cursor taken
-// to stand on the bottom row), and row 0 is the top row.
+// to stand on the bottom row), row 0 is the top row, and a column of 0
+// tells a terminal that counts from 0.
 
 struct ReplyForm {
     const char* name;
@@ -542,6 +591,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyForm{"OneByteAtATime", "C.UTF-8", byteByByte(PositionReply::at(7, 1)), {7, 1}},
                       ReplyForm{"EightBitOneByteAtATime", "C", byteByByte(PositionReply::eightBitAt(7, 1)), {7, 1}},
                       ReplyForm{"RowZero", "C.UTF-8", PositionReply::at(0, 1), {1, 1}},
+                      // dvtm counts from 0: the cursor on row 4, column 1 reported as 3;0.
+                      ReplyForm{"CountedFromZero", "C.UTF-8", PositionReply::at(3, 0), {4, 1}},
                       ReplyForm{"RowOutOfRange", "C.UTF-8", PositionReply{"\x1b[100000;9R"}, {24, 1}}),
     [](const ::testing::TestParamInfo<ReplyForm>& info) { return std::string(info.param.name); });
 

@@ -255,7 +255,8 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
                                          output_.compare(at - cornerMove.size(), cornerMove.size(), cornerMove) == 0;
             if (afterCornerMove) {
                 repliesDue_.push_back({Clock::now() + options_.reply.delay,
-                                       reply("\x1b[", options_.corner->rows, options_.corner->columns)});
+                                       reply("\x1b[", options_.corner->rows, options_.corner->columns),
+                                       options_.reply.byteByByte});
             } else if (options_.reply.bytes) {
                 repliesDue_.push_back(
                     {Clock::now() + options_.reply.delay, *options_.reply.bytes, options_.reply.byteByByte});
@@ -273,17 +274,18 @@ void PtyDriver::pumpOnce(Milliseconds wait) {
             feedChunk_.clear();  // the program has closed its end
         }
     }
-    // Replies that are due, in the order of their requests.
-    while (!repliesDue_.empty() && repliesDue_.front().due <= Clock::now() && master_ >= 0) {
+    // Replies that are due, in the order of their requests, on the input of
+    // the terminal asked.
+    while (!repliesDue_.empty() && repliesDue_.front().due <= Clock::now() && screenMaster_ >= 0) {
         DueReply& due = repliesDue_.front();
         const std::string& bytes = due.bytes;
         if (due.byteByByte) {
-            if (::write(master_, bytes.data() + due.written, 1) != 1) break;
+            if (::write(screenMaster_, bytes.data() + due.written, 1) != 1) break;
             if (++due.written < bytes.size()) {
                 due.due = Clock::now() + byteGap;
                 break;  // the next byte in a later round
             }
-        } else if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        } else if (::write(screenMaster_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             break;
         }
         repliesDue_.erase(repliesDue_.begin());
@@ -394,19 +396,23 @@ std::optional<termios> PtyDriver::settingsNow() const {
     return settings;
 }
 
-std::string PtyDriver::pendingInput() {
+std::string PtyDriver::pendingInput() { return pendingInputOf(slave_); }
+
+std::string PtyDriver::pendingScreenInput() { return pendingInputOf(screenSlave_); }
+
+std::string PtyDriver::pendingInputOf(int slave) {
     termios found{};
-    if (::tcgetattr(slave_, &found) != 0) return {};
+    if (::tcgetattr(slave, &found) != 0) return {};
     termios raw = found;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    ::tcsetattr(slave_, TCSANOW, &raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
     std::string pending;
     char buffer[256];
-    for (ssize_t got; (got = ::read(slave_, buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; (got = ::read(slave, buffer, sizeof buffer)) > 0;)
         pending.append(buffer, static_cast<std::size_t>(got));
-    ::tcsetattr(slave_, TCSANOW, &found);
+    ::tcsetattr(slave, TCSANOW, &found);
     return pending;
 }
 

@@ -28,7 +28,8 @@ namespace vantrelo::support {
 
 using Milliseconds = std::chrono::milliseconds;
 
-// How the driver answers each request ESC [ 6 n the program writes.
+// How the driver answers each request ESC [ 6 n the program writes, on the
+// input of the pty it was written to, as a terminal answers.
 struct PositionReply {
     std::optional<std::string> bytes;  // none: the request goes unanswered
     Milliseconds delay{0};             // after the request is seen
@@ -55,8 +56,9 @@ struct PtyOptions {
         terminal,         // standard input the pty
         pipe,             // a pipe the driver writes, standard output the pty
         nonBlockingPipe,  // the same with O_NONBLOCK set on it by the caller
-        otherTerminal,    // standard input a pty of its own (the keyboard: keys, replies,
-                          // settings, hang-up), standard output and error another (the screen)
+        otherTerminal,    // standard input a pty of its own (the keyboard: keys, settings,
+                          // hang-up), standard output and error another (the screen, which
+                          // answers the requests written to it)
     };
     Input input = Input::terminal;
     // True: the program leads a new session whose controlling terminal is
@@ -71,7 +73,8 @@ struct PtyOptions {
     PositionReply reply = PositionReply::at(1, 1);
     // How a request written right after a move to the far corner
     // (ESC [ 999 ; 999 H) is answered: as a terminal of `corner` rows and
-    // columns would, with `reply`'s delay. None: as every other request.
+    // columns would, with `reply`'s delay (and one byte at a time with it).
+    // None: as every other request.
     struct Size {
         int rows;
         int columns;
@@ -167,6 +170,8 @@ public:
     // the program has ended: read with the settings switched to raw for the
     // moment, so that a partial line counts as well.
     std::string pendingInput();
+    // The same for the screen's pty, where it is another (otherTerminal).
+    std::string pendingScreenInput();
     // Bytes typed that the program has not read yet (FIONREAD on the slave).
     int inputQueued() const;
 
@@ -181,6 +186,7 @@ private:
     void pumpOnce(Milliseconds wait);
     void reap();
     bool writeAll(int descriptor, std::string_view bytes, Milliseconds timeout);
+    std::string pendingInputOf(int slave);
 
     PtyOptions options_;
     int master_ = -1;  // the keyboard's pty: keys, replies, settings, the hang-up
