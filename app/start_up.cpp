@@ -10,7 +10,9 @@
 //   4. the terminal taken over where the cursor stands (no clearing, no mode
 //      change), every value of the calculator at zero;
 //   5. the calculator, which ends the program.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "calc/calculator.h"
@@ -22,11 +24,12 @@
 
 namespace {
 
-// Text to standard output for --help and --version; a write error is status 1.
+// Text to standard output for --help and --version; a write error is named
+// as the calculator names it, with status 1.
 int writeAndExit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::perror("vantrelo: write error");
+        std::fprintf(stderr, "vantrelo: write error on standard output: %s\n", std::strerror(errno));
         return 1;
     }
     return 0;
