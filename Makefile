@@ -151,16 +151,19 @@ uninstall:
 	$(install_paths); MAKEFLAGS= cmake --build "$(INSTALL_FROM)" --target uninstall
 
 # A Debian package of the Release build, in build-package/. The files in it
-# carry the time of the last commit unless SOURCE_DATE_EPOCH is given, so that
-# the same sources give the same package.
+# carry the time of the last commit unless SOURCE_DATE_EPOCH is given, and
+# the modes of umask 022 whatever the caller's (CPack takes the archive's
+# members' modes from its files), so that the same sources give the same
+# package.
 package:
 	$(DEPENDENCIES) package
 	$(call configure_and_build,package)
-	cd build-package && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} cpack
+	cd build-package && umask 022 && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} cpack
 	@ls build-package/*.deb
 
-# The program and the package built in two clones of the committed HEAD, in
-# two folders, at two times and under two umasks, compared byte for byte.
+# The programs of `make run` and `make package` and the package, built in two
+# clones of the committed HEAD, in two folders, at two times and under two
+# umasks, compared byte for byte.
 test-same-bytes:
 	$(DEPENDENCIES) package
 	JOBS=$(JOBS) tools/test-same-bytes
