@@ -78,10 +78,12 @@ windows:
 	$(call configure_and_build,windows)
 	@ls -l build-windows/vantrelo.exe
 
-# The archive a Windows user downloads, build-windows/vantrelo-VERSION-win64.zip:
-# vantrelo.exe, the README and the licence as text with CR LF line ends.
-windows-zip: windows
-	cmake --build build-windows --target windows_zip
+# The archive a Windows user downloads, build-windows/vantrelo-VERSION-win64.zip
+# (part of `make windows`): vantrelo.exe, the README and the licence as text
+# with CR LF line ends, dated by the last commit unless SOURCE_DATE_EPOCH is given.
+windows-zip:
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} $(MAKE) windows
+	@ls -l build-windows/vantrelo-*-win64.zip
 
 # The Windows build's tests under Wine, and its redirected runs compared
 # with this machine's program, byte for byte.
