@@ -12,8 +12,11 @@ CMAKE_FLAGS = -DVANTRELO_WERROR=$(WERROR)
 DEPENDENCIES = sh tools/install-build-dependencies
 
 PREFIX ?= /usr/local
+# The installation's paths reach the recipes through the environment, so that
+# blanks and quotes in them stay part of them.
+export DESTDIR PREFIX
 
-.PHONY: all build program test test-clang test-cross test-emulators test-fresh windows test-windows bench bench-build start-up-order run install uninstall package fuzz power-table elementary-tables clean
+.PHONY: all build program release test test-clang test-cross test-emulators test-fresh test-same-bytes windows windows-zip test-windows bench bench-build start-up-order run install uninstall package fuzz power-table elementary-tables clean
 
 all: program
 
@@ -75,6 +78,13 @@ windows:
 	$(call configure_and_build,windows)
 	@ls -l build-windows/vantrelo.exe
 
+# The archive a Windows user downloads, build-windows/vantrelo-VERSION-win64.zip
+# (part of `make windows`): vantrelo.exe, the README and the licence as text
+# with CR LF line ends, dated by the last commit unless SOURCE_DATE_EPOCH is given.
+windows-zip:
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} $(MAKE) windows
+	@ls -l build-windows/vantrelo-*-win64.zip
+
 # The Windows build's tests under Wine, and its redirected runs compared
 # with this machine's program, byte for byte.
 test-windows: windows
@@ -117,22 +127,48 @@ start-up-order:
 		> cmake/start_up_order.ld.new
 	mv cmake/start_up_order.ld.new cmake/start_up_order.ld
 
-# Installs the program and its manual page into $(PREFIX), below $(DESTDIR)
-# when it is given.
-install: program
-	DESTDIR=$(DESTDIR) cmake --install build-run --prefix $(PREFIX)
+# The Release program of `make install` and of the package, in build-package/.
+release:
+	$(DEPENDENCIES) program
+	$(call configure_and_build,package)
 
-# Removes what the last `make install` put there (build-run/install_manifest.txt),
-# below $(DESTDIR) when it is given (give the same one).
+# The build that `make install` installs from and `make uninstall` removes
+# again: build-package/, made first (a test gives its own build instead).
+INSTALL_FROM ?= build-package
+
+# install_paths: DESTDIR made absolute (a relative one is taken from this
+# folder, whichever folder cmake works in), and PREFIX.
+install_paths = case $$DESTDIR in ''|/*) ;; *) DESTDIR=$$PWD/$$DESTDIR ;; esac; export DESTDIR
+
+# Installs the stripped program, its manual page, copyright and changelog into
+# $(PREFIX), below $(DESTDIR) when it is given.
+install: $(if $(filter build-package,$(INSTALL_FROM)),release)
+	$(install_paths); cmake --install "$(INSTALL_FROM)" --prefix "$$PREFIX" --strip
+
+# Removes what the last `make install` put there ($(INSTALL_FROM)/install_manifest.txt)
+# and the folders it made, below $(DESTDIR) when it is given (give the same
+# one); fails when a file it installed is not there.
+# (MAKEFLAGS emptied: it would hand the make below DESTDIR as given.)
 uninstall:
-	DESTDIR=$(DESTDIR) cmake --build build-run --target uninstall
+	$(install_paths); MAKEFLAGS= cmake --build "$(INSTALL_FROM)" --target uninstall
 
-# A Debian package of a Release build, in build-package/.
+# A Debian package of the Release build, in build-package/. The files in it
+# carry the time of the last commit unless SOURCE_DATE_EPOCH is given, and
+# the modes of umask 022 whatever the caller's (CPack takes the archive's
+# members' modes from its files), so that the same sources give the same
+# package.
 package:
 	$(DEPENDENCIES) package
 	$(call configure_and_build,package)
-	cd build-package && cpack
+	cd build-package && umask 022 && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)} cpack
 	@ls build-package/*.deb
+
+# The programs of `make run` and `make package` and the package, built in two
+# clones of the committed HEAD, in two folders, at two times and under two
+# umasks, compared byte for byte.
+test-same-bytes:
+	$(DEPENDENCIES) package
+	JOBS=$(JOBS) tools/test-same-bytes
 
 # Coverage-guided fuzzing of the number parse, for FUZZ_SECONDS seconds. A
 # crash is reported with its source lines, through clang's llvm-symbolizer.

@@ -5,8 +5,9 @@
 
 #include "terminal/utf8.h"
 
-#ifndef VANTRELO_VERSION
-#error "VANTRELO_VERSION is set by the build"
+#if !defined(VANTRELO_VERSION) || !defined(VANTRELO_COPYRIGHT) || !defined(VANTRELO_HOME_PAGE) || \
+    !defined(VANTRELO_BUG_ADDRESS)
+#error "VANTRELO_VERSION, VANTRELO_COPYRIGHT, VANTRELO_HOME_PAGE and VANTRELO_BUG_ADDRESS are set by the build"
 #endif
 
 namespace vantrelo {
@@ -78,6 +79,34 @@ bool abbreviates(std::string_view argument, std::string_view option) {
     return argument.size() > 2 && argument.size() <= option.size() && option.starts_with(argument);
 }
 
+// On Windows "/?" asks for the usage too, as it does of the system's own
+// commands; elsewhere it is an operand like any other.
+bool isWindowsHelp([[maybe_unused]] std::string_view argument) {
+#ifdef _WIN32
+    return argument == "/?";
+#else
+    return false;
+#endif
+}
+
+// How a script hands the calculator its numbers, and where the rest is
+// told: the shell and man elsewhere, cmd.exe and the README beside the
+// program on Windows.
+#ifdef _WIN32
+constexpr std::string_view scriptExample =
+    "From a script, end each number with a carriage return (a text file with\n"
+    "CR LF line ends, as Notepad writes it, does); the output lines end with\n"
+    "CR LF:\n"
+    "  C:\\> vantrelo < numbers.txt > answer.txt\n";
+constexpr std::string_view documentation = "Full documentation: README.txt, beside vantrelo.exe\n";
+#else
+constexpr std::string_view scriptExample =
+    "From a script, end each number with a carriage return; the output lines\n"
+    "end with CR LF:\n"
+    "  printf '2\\r3\\r0\\r' | vantrelo\n";
+constexpr std::string_view documentation = "Full documentation: man vantrelo\n";
+#endif
+
 }  // namespace
 
 CommandLine readCommandLine(int argumentCount, const char* const* arguments) {
@@ -87,7 +116,7 @@ CommandLine readCommandLine(int argumentCount, const char* const* arguments) {
         const std::string_view argument = arguments[i];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && abbreviates(argument, "--help")) {
+        } else if (!optionsEnded && (abbreviates(argument, "--help") || isWindowsHelp(argument))) {
             if (line.action == CommandLine::Action::runCalculator) line.action = CommandLine::Action::showHelp;
         } else if (!optionsEnded && abbreviates(argument, "--version")) {
             if (line.action == CommandLine::Action::runCalculator) line.action = CommandLine::Action::showVersion;
@@ -103,32 +132,41 @@ CommandLine readCommandLine(int argumentCount, const char* const* arguments) {
 }
 
 std::string usageText() {
-    return "Usage: vantrelo [OPTION]\n"
-           "Raise a real number a to a complex power b + c*i and show the result in\n"
-           "polar form (modulus and angle) and in rectangular form (real and\n"
-           "imaginary part).\n"
-           "\n"
-           "The calculator asks for a, b and c in turn and edits each line itself;\n"
-           "a line that is not a number is refused with \"Redo from start\". It then\n"
-           "shows the answer and waits for one key. A negative base gives the\n"
-           "principal value.\n"
-           "\n"
-           "From a script, end each number with a carriage return; the output lines\n"
-           "end with CR LF:\n"
-           "  printf '2\\r3\\r0\\r' | vantrelo\n"
-           "\n"
-           "      --help     display this help and exit\n"
-           "      --version  output version information and exit\n"
-           "\n"
-           "Exit status:\n"
-           " 0    the normal end\n"
-           " 1    a run-time error report, or a write or read error on a standard stream\n"
-           " 2    a bad argument\n"
-           " 130  the break key (Ctrl+C) while a number is typed\n"
-           "\n"
-           "Full documentation: man vantrelo\n";
+    std::string text =
+        "Usage: vantrelo [OPTION]\n"
+        "Raise a real number a to a complex power b + c*i and show the result in\n"
+        "polar form (modulus and angle) and in rectangular form (real and\n"
+        "imaginary part).\n"
+        "\n"
+        "The calculator asks for a, b and c in turn and edits each line itself;\n"
+        "a line that is not a number is refused with \"Redo from start\". It then\n"
+        "shows the answer and waits for one key. A negative base gives the\n"
+        "principal value.\n"
+        "\n";
+    text += scriptExample;
+    text +=
+        "\n"
+        "      --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "\n"
+        "Exit status:\n"
+        " 0    the normal end\n"
+        " 1    a run-time error report, or a write or read error on a standard stream\n"
+        " 2    a bad argument\n"
+        " 130  the break key (Ctrl+C) while a number is typed\n"
+        "\n";
+    text += documentation;
+    text += "Report bugs to: " VANTRELO_BUG_ADDRESS "\n"
+            "Vantrelo home page: <" VANTRELO_HOME_PAGE ">\n";
+    return text;
 }
 
-std::string versionText() { return "vantrelo " VANTRELO_VERSION "\n"; }
+std::string versionText() {
+    return "vantrelo " VANTRELO_VERSION "\n"
+           "Copyright (C) " VANTRELO_COPYRIGHT "\n"
+           "License Expat (the MIT licence): <https://spdx.org/licenses/MIT.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace vantrelo

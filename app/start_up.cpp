@@ -26,7 +26,7 @@
 namespace {
 
 // Text to standard output for --help and --version; a write error is named
-// as the calculator's own is, with status 1.
+// as the calculator names it, with status 1.
 int writeAndExit(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "tests/support/run_program.h"
 
@@ -12,20 +14,48 @@ namespace {
 using support::runProgram;
 
 TEST(CommandLine, HelpAndVersion) {
-    for (const char* option : {"--help", "--he", "--h"}) {
+    std::vector<std::string> helpOptions = {"--help", "--he", "--h"};
+#ifdef _WIN32
+    helpOptions.push_back("/?");  // as the system's own commands take it
+#endif
+    for (const std::string& option : helpOptions) {
         const auto run = runProgram("", {}, nullptr, {option});
         EXPECT_EQ(run.exitStatus, 0) << option;
         EXPECT_TRUE(run.output.starts_with("Usage: vantrelo [OPTION]\n")) << option;
-        EXPECT_NE(run.output.find("man vantrelo"), std::string::npos);
+        // It ends with where bugs go and the home page.
+        EXPECT_TRUE(run.output.ends_with("\nReport bugs to: developers@vantrelo.org\n"
+                                         "Vantrelo home page: <https://vantrelo.org/>\n"))
+            << run.output;
         EXPECT_EQ(run.errors, "");
+        // The script example and the documentation are this system's own.
+#ifdef _WIN32
+        const std::vector<std::string> present = {"  C:\\> vantrelo < numbers.txt > answer.txt\n", "README.txt"},
+                                       absent = {"printf", "man vantrelo"};
+#else
+        const std::vector<std::string> present = {"  printf '2\\r3\\r0\\r' | vantrelo\n", "\nFull documentation: man vantrelo\n"},
+                                       absent = {"C:\\>", "README.txt"};
+#endif
+        for (const std::string& text : present) EXPECT_NE(run.output.find(text), std::string::npos) << text;
+        for (const std::string& text : absent) EXPECT_EQ(run.output.find(text), std::string::npos) << text;
     }
+    // The version, then the copyright and the licence, as the GNU tools give them.
     const auto version = runProgram("", {}, nullptr, {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_TRUE(std::regex_match(version.output, std::regex("vantrelo [0-9]+\\.[0-9]+\\.[0-9]+\n")));
-    // A full disk is a failure, not a silent success.
-    const auto full = runProgram("", {}, "/dev/full", {"--help"});
-    EXPECT_EQ(full.exitStatus, 1);
-    EXPECT_EQ(full.errors, "vantrelo: write error on standard output: No space left on device\n");
+    EXPECT_TRUE(std::regex_match(version.output, std::regex("vantrelo [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                                                            "Copyright \\(C\\) 20[0-9][0-9] Vantrelo developers\n"
+                                                            "License Expat \\(the MIT licence\\): <https://[^ ]+>\\.\n"
+                                                            "This is free software: you are free to change and redistribute it\\.\n"
+                                                            "There is NO WARRANTY, to the extent permitted by law\\.\n")))
+        << version.output;
+    // A full disk is a failure, not a silent success, named in the words the
+    // calculator's own write error has.
+    const auto calculator = runProgram("2\r3\r0\r", {}, "/dev/full");
+    ASSERT_TRUE(calculator.errors.starts_with("vantrelo: write error on standard output: ")) << calculator.errors;
+    for (const char* option : {"--help", "--version"}) {
+        const auto run = runProgram("", {}, "/dev/full", {option});
+        EXPECT_EQ(run.exitStatus, 1) << option;
+        EXPECT_EQ(run.errors, calculator.errors) << option;
+    }
 }
 
 TEST(CommandLine, OtherArgumentsAreRefused) {
@@ -41,6 +71,9 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
         {{"2"}, "vantrelo: extra operand '2'"},
         {{"--help", "extra"}, "vantrelo: extra operand 'extra'"},
         {{"--", "--help"}, "vantrelo: extra operand '--help'"},
+#ifndef _WIN32
+        {{"/?"}, "vantrelo: extra operand '/?'"},  // a file name here: the usage is asked for on Windows only
+#endif
         // A byte a terminal takes for a control never reaches it: it is
         // quoted as the shell reads it back.
         {{"x\033]2;T\007"}, R"(vantrelo: extra operand 'x'$'\033'']2;T'$'\a')"},
