@@ -64,12 +64,14 @@ test-fresh:
 	$(DEPENDENCIES) fresh
 	JOBS=$(JOBS) tools/test-fresh
 
-# The builds for aarch64 and armhf, every test of theirs but the terminal ones
-# under qemu-user, and their output compared byte for byte with this
-# machine's program.
+# The builds for aarch64, armhf, i686, riscv64, s390x, ppc64el and mips64el,
+# the tests of those in CROSS_TESTS (all, none, or a list such as
+# aarch64,armhf) under qemu-user but the terminal ones, and every target's
+# output compared byte for byte with this machine's program.
+CROSS_TESTS ?= all
 test-cross:
 	$(DEPENDENCIES) cross
-	tools/test-cross
+	tools/test-cross --jobs $(JOBS) --tests $(CROSS_TESTS)
 
 # vantrelo.exe for 64-bit Windows, cross-built with MinGW-w64 and linked
 # statically, in build-windows/, with its tests (run under Wine).
