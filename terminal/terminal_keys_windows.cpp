@@ -1,5 +1,5 @@
 // What the console's keys mean on Windows: the key decoder reads the bytes
-// the terminal makes of each key event (terminal_windows.cpp), the PC
+// the terminal makes of each key event (console_key_bytes_windows.h), the PC
 // keyboard's two-character form, through one table:
 //
 //   0, then a scan code        the extended key of that scan code

@@ -2,8 +2,9 @@
 // console API (terminal.h includes this file on Windows; the interface is the
 // POSIX terminal's). Raw key events (ReadConsoleInputW: no line input, no
 // echo, no processed input, so that Ctrl+C comes as a key), turned into the
-// bytes of the PC keyboard's two-character form that the key decoder reads
-// (keyTableOfConsole, terminal_keys_windows.cpp); the size and the cursor
+// bytes of the PC keyboard's two-character form (bytesOfKeyEvent,
+// console_key_bytes_windows.h) that the key decoder reads (keyTableOfConsole,
+// terminal_keys_windows.cpp); the size and the cursor
 // position from the screen buffer's information; the glyphs written as UTF-16
 // into the cells. The modes, the cursor and the code pages as found are kept
 // for the guard (terminal_guard_windows.h), which puts them back at every end.

@@ -12,9 +12,16 @@
 // the last line the cursor's sizes (in percent of the cell) seen while the
 // program ran, each once, in the order first seen (looked at every 10 ms).
 //
+// Characters typed with Alt and the numeric keypad, which no terminal can
+// send: when the file LOG.alt appears, each character of it (UTF-8) goes into
+// the console's input as the console gives such a key, Alt pressed, the
+// keypad's digits of its code (0 first) pressed and released with Alt held,
+// and Alt released with the character; then the file is removed.
+//
 //   cross_console_check LOG PROGRAM
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -24,6 +31,62 @@ namespace {
 // them. (A handler, not SetConsoleCtrlHandler(nullptr, TRUE), whose ignoring
 // of Ctrl+C the program would inherit.)
 BOOL WINAPI outlive(DWORD) { return TRUE; }
+
+KEY_EVENT_RECORD keyEvent(bool pressed, WORD virtualKey, WORD scanCode, wchar_t character, DWORD state) {
+    KEY_EVENT_RECORD key{};
+    key.bKeyDown = pressed ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtualKey;
+    key.wVirtualScanCode = scanCode;
+    key.uChar.UnicodeChar = character;
+    key.dwControlKeyState = state;
+    return key;
+}
+
+// The key events of one character typed with Alt and the numeric keypad.
+std::vector<INPUT_RECORD> typedWithAlt(wchar_t character) {
+    constexpr WORD altScan = 0x38;
+    constexpr WORD keypadScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    const DWORD held = LEFT_ALT_PRESSED | NUMLOCK_ON;
+    std::vector<KEY_EVENT_RECORD> keys{keyEvent(true, VK_MENU, altScan, 0, held)};
+    for (const char digit : "0" + std::to_string(static_cast<unsigned>(character))) {
+        const int n = digit - '0';
+        for (const bool pressed : {true, false}) {
+            keys.push_back(keyEvent(pressed, static_cast<WORD>(VK_NUMPAD0 + n), keypadScan[n], 0, held));
+        }
+    }
+    keys.push_back(keyEvent(false, VK_MENU, altScan, character, NUMLOCK_ON));
+    std::vector<INPUT_RECORD> records;
+    for (const KEY_EVENT_RECORD& key : keys) {
+        INPUT_RECORD record{};
+        record.EventType = KEY_EVENT;
+        record.Event.KeyEvent = key;
+        records.push_back(record);
+    }
+    return records;
+}
+
+// Types the characters of LOG.alt, if it is there, and removes it.
+void typeWithAltWhenAsked(const std::string& log) {
+    const std::string asked = log + ".alt";
+    FILE* file = std::fopen(asked.c_str(), "rb");
+    if (file == nullptr) return;
+    std::string text;
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+    std::fclose(file);
+    std::wstring characters(text.size(), L'\0');
+    characters.resize(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                     characters.data(), static_cast<int>(characters.size()))));
+    for (const wchar_t character : characters) {
+        const std::vector<INPUT_RECORD> records = typedWithAlt(character);
+        DWORD written = 0;
+        WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(), static_cast<DWORD>(records.size()),
+                           &written);
+    }
+    std::remove(asked.c_str());
+}
 
 std::string consoleState() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -57,6 +120,7 @@ int main(int argumentCount, char** arguments) {
         0) {
         HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
         while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+            typeWithAltWhenAsked(arguments[1]);
             CONSOLE_CURSOR_INFO cursor{};
             if (GetConsoleCursorInfo(output, &cursor) == 0) continue;
             const std::string seen = std::to_string(cursor.dwSize) + (cursor.bVisible ? "" : " hidden");
