@@ -217,6 +217,25 @@ TEST(HalfRedirected, ErrorReportWithoutPause) {
     std::filesystem::remove_all(directory);
 }
 
+// The fit rule on standard output takes the terminal's width, on every line:
+// at 79 columns the echo line of three numbers of 24 columns each breaks
+// before the third.
+TEST(HalfRedirected, TheFitRuleTakesTheTerminalsWidth) {
+    char directory[] = "/tmp/vantrelo-half-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string output = std::string(directory) + "/out";
+    TmuxSession toFile(79, rows);
+    toFile.startProgram("printf '\\033[H\\033[2J'", "> " + output);
+    ASSERT_TRUE(tookTheTerminalOver(toFile)) << "the program did not take the terminal over";
+    const std::string value = "-1.2345678901234567E-100", number = "-1.234567890123457D-100";
+    toFile.sendKeys({value, "Enter", value, "Enter", value, "Enter", "x"});
+    EXPECT_EQ(toFile.waitForExit(), 0);
+    const std::string written = contentsOf(output);
+    const std::string echo = "\r\na=" + number + "  b=" + number + "  c=\r\n" + number + " \r\n";
+    EXPECT_NE(written.find(echo), std::string::npos) << written;
+    std::filesystem::remove_all(directory);
+}
+
 // Ctrl+C with standard output redirected: the keys typed behind it are
 // discarded with it, not left for the shell to run.
 TEST(HalfRedirected, BreakDiscardsTheKeysTypedBehindIt) {
