@@ -53,6 +53,9 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
         {{"a\xC2\x9B" "2J"}, R"(vantrelo: extra operand 'a'$'\302\233''2J')"},
         {{"\x9B" "2J\xFF"}, R"(vantrelo: extra operand $'\233''2J'$'\377')", true},
         {{"\xC0\xAF\xED\xA0\x80"}, R"(vantrelo: extra operand $'\300\257\355\240\200')", true},
+        // The edges: U+001F and U+009F quoted; the blank, U+00A0 and U+10FFFF kept.
+        {{"\x1F \xC2\x9F\xC2\xA0~\xF4\x8F\xBF\xBF"},
+         R"(vantrelo: extra operand $'\037'' '$'\302\237'')" "\xC2\xA0~\xF4\x8F\xBF\xBF'"},
     };
     for (const auto& c : cases) {
 #ifdef _WIN32
