@@ -346,6 +346,30 @@ TEST(Enclosures, HoldTheExactValueInFixedPoint) {
     }
 }
 
+// A sum whose smaller operand lies far below the precision keeps what it
+// cuts of it in the radius, of either sign, even where that is all of it; a value widened by a bound finer
+// than its units holds the value and the bound on both sides.
+TEST(Enclosures, HoldSumsOfFarApartValuesAndWidenedValues) {
+    const EnclosureArithmetic narrow(40);
+    std::mt19937_64 random(0xFA'2A);
+    for (const std::int64_t gap : {1, 50, 105, 200, 1000}) {
+        for (const bool negative : {false, true}) {
+            // x of 40 bits, so that the sum's own rounding cuts nothing of x.
+            const std::uint64_t sx = (random() | top) & ~std::uint64_t{0} << 24, sy = random() | top | 1;
+            const Enclosure x = EnclosureArithmetic::exactScaled(false, sx, 0);
+            const Enclosure y = EnclosureArithmetic::exactScaled(negative, sy, -gap);
+            const BigNatural large = BigNatural(sx).shiftedLeft(gap), small(sy);
+            const BigNatural exact = negative ? large - small : large + small;
+            EXPECT_TRUE(enclosesScaled(narrow.add(x, y), false, exact, -gap)) << gap << " " << negative;
+            EXPECT_TRUE(enclosesScaled(narrow.add(y, x), false, exact, -gap)) << gap << " " << negative;
+        }
+    }
+    const Enclosure widened = narrow.widened(EnclosureArithmetic::exactInteger(3), EnclosureArithmetic::exactScaled(false, 1, -10));
+    for (const std::uint64_t n : {3 * 1024 - 1, 3 * 1024, 3 * 1024 + 1}) {
+        EXPECT_TRUE(enclosesScaled(widened, false, BigNatural(n), -10)) << n << " × 2^−10";
+    }
+}
+
 // Wide operands: 0.75 ± 2^−20 squared in units of 2^−70, where the product
 // of the radii, 2^30 units, is far more than the rest of the radius can hide.
 TEST(Enclosures, HoldTheProductOfWideFixedPointEnclosures) {
