@@ -94,6 +94,9 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
         {{"-\xF0\x9F\x98\x80"}, "vantrelo: invalid option -- '\xF0\x9F\x98\x80'"},
         {{"-\xC2\x9B"}, R"(vantrelo: invalid option -- $'\302\233')"},
         {{"-\xC3" "x"}, R"(vantrelo: invalid option -- $'\303')", true},
+        // The edges: U+001F and U+009F quoted; the blank, U+00A0 and U+10FFFF kept.
+        {{"\x1F \xC2\x9F\xC2\xA0~\xF4\x8F\xBF\xBF"},
+         R"(vantrelo: extra operand $'\037'' '$'\302\237'')" "\xC2\xA0~\xF4\x8F\xBF\xBF'"},
     };
     for (const auto& c : cases) {
 #ifdef _WIN32

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <utility>
 #include <string>
@@ -215,6 +216,33 @@ TEST(Enclosures, HoldTheExactValue) {
     EXPECT_TRUE(low <= published && published + BigNatural(1) <= high);
 }
 
+// An exact value rounds to the nearest, a tie to the even significand, with
+// every bit below the 64 kept read: those of the next word, and any further
+// down only as whether there are some.
+TEST(Enclosures, RoundExactValuesToTheNearest) {
+    const struct {
+        std::uint64_t top, next;
+        int lowestBit;  // a bit set that far above the value's lowest, or none (−1)
+        std::uint64_t rounded;
+    } rows[] = {
+        {top, top, -1, top},                     // half a unit, even: kept
+        {top | 1, top, -1, top + 2},             // half a unit, odd: up
+        {top, top | 1, -1, top + 1},             // just above half, in the next word
+        {top, top, 0, top + 1},                  // just above half, far below the next word
+        {top | 1, top - 1, 63, top | 1},         // just below half
+        {top, ~std::uint64_t{0}, -1, top + 1},   // just below a unit
+        {top | 1, std::uint64_t{1} << 62, -1, top | 1},
+    };
+    for (const auto& row : rows) {
+        // (top + next / 2^64 + …) × 2^−63: in [1, 2).
+        BigNatural n = BigNatural::fromWords({0, row.next, row.top});
+        if (row.lowestBit >= 0) n = n + BigNatural(1).shiftedLeft(row.lowestBit);
+        const std::optional<ExtendedReal> rounded = EnclosureArithmetic::roundedToExtended({false, n, {}, -128 - 63});
+        ASSERT_TRUE(rounded.has_value()) << std::hex << row.top << " " << row.next;
+        EXPECT_IDENTICAL(*rounded, real(false, row.rounded, 0)) << std::hex << row.top << " " << row.next;
+    }
+}
+
 // The enclosure evaluation across each function's whole range, sine and
 // cosine up to the top of it (Payne and Hanek's window of 2/π, at every
 // power-of-two precision of the constant), both ends of the ranges and the
@@ -316,6 +344,44 @@ TEST(Enclosures, HoldTheExactValueInFixedPoint) {
         ASSERT_GT(magnitude, std::int64_t{x.exponent()} + y.exponent());
         ASSERT_LE(magnitude, std::int64_t{x.exponent()} + y.exponent() + 3);
     }
+}
+
+// A sum whose smaller operand lies far below the precision keeps what it
+// cuts of it in the radius, of either sign, even where that is all of it; a value widened by a bound finer
+// than its units holds the value and the bound on both sides.
+TEST(Enclosures, HoldSumsOfFarApartValuesAndWidenedValues) {
+    const EnclosureArithmetic narrow(40);
+    std::mt19937_64 random(0xFA'2A);
+    for (const std::int64_t gap : {1, 50, 105, 200, 1000}) {
+        for (const bool negative : {false, true}) {
+            // x of 40 bits, so that the sum's own rounding cuts nothing of x.
+            const std::uint64_t sx = (random() | top) & ~std::uint64_t{0} << 24, sy = random() | top | 1;
+            const Enclosure x = EnclosureArithmetic::exactScaled(false, sx, 0);
+            const Enclosure y = EnclosureArithmetic::exactScaled(negative, sy, -gap);
+            const BigNatural large = BigNatural(sx).shiftedLeft(gap), small(sy);
+            const BigNatural exact = negative ? large - small : large + small;
+            EXPECT_TRUE(enclosesScaled(narrow.add(x, y), false, exact, -gap)) << gap << " " << negative;
+            EXPECT_TRUE(enclosesScaled(narrow.add(y, x), false, exact, -gap)) << gap << " " << negative;
+        }
+    }
+    const Enclosure widened = narrow.widened(EnclosureArithmetic::exactInteger(3), EnclosureArithmetic::exactScaled(false, 1, -10));
+    for (const std::uint64_t n : {3 * 1024 - 1, 3 * 1024, 3 * 1024 + 1}) {
+        EXPECT_TRUE(enclosesScaled(widened, false, BigNatural(n), -10)) << n << " × 2^−10";
+    }
+}
+
+// Wide operands: 0.75 ± 2^−20 squared in units of 2^−70, where the product
+// of the radii, 2^30 units, is far more than the rest of the radius can hide.
+TEST(Enclosures, HoldTheProductOfWideFixedPointEnclosures) {
+    const FixedPointArithmetic fixed(70);
+    const BigNatural centre = BigNatural(3).shiftedLeft(68), radius(std::uint64_t{1} << 50);
+    const FixedEnclosure wide{false, centre, std::uint64_t{1} << 50};
+    const FixedEnclosure product = fixed.multiply(wide, wide);
+    const Enclosure square = fixed.toEnclosure(product);
+    EXPECT_TRUE(enclosesScaled(square, false, (centre + radius) * (centre + radius), -140));
+    EXPECT_TRUE(enclosesScaled(square, false, (centre - radius) * (centre - radius), -140));
+    // 2 × 0.75 × 2^50 + 2^30 units are needed, and little more is taken.
+    EXPECT_LE(product.radius, (std::uint64_t{3} << 49) + (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20));
 }
 
 // Whether every value within `inner` lies within `outer`.
@@ -479,6 +545,41 @@ TEST(BigNatural, AgreesWithItsIdentities) {
         incremented += factor;
         ASSERT_EQ(incremented, x + BigNatural(factor));
     }
+}
+
+// The digits' store: up to 16 digits in the number itself, on the heap
+// beyond. A number followed by a word that only a write past the number's
+// own store could change.
+struct NumberWithGuard {
+    BigNatural n;
+    std::uint64_t after = 0;
+};
+
+TEST(BigNatural, WritesOnlyWithinItsStore) {
+    const auto digitsOf = [](std::size_t count, std::uint64_t digit) {
+        return BigNatural::fromWords(std::vector<std::uint64_t>(count, digit));
+    };
+    // A shift in place by the whole length and part of a digit more leaves 0,
+    // in place and on the heap; the store keeps its size, so that a long
+    // number copied in next grows it.
+    for (std::size_t count : {1, 2, 16, 17, 40}) {
+        for (int part : {1, 63}) {
+            NumberWithGuard g{digitsOf(count, ~std::uint64_t{0})};
+            g.n >>= static_cast<std::int64_t>(64 * count) + part;
+            EXPECT_TRUE(g.n.isZero()) << count << " digits and " << part << " bits";
+            const BigNatural longer = digitsOf(20, 7);
+            g.n = longer;
+            EXPECT_EQ(g.n, longer) << count << " digits and " << part << " bits";
+            EXPECT_EQ(g.after, 0u) << count << " digits and " << part << " bits";
+        }
+    }
+    // A short number moved onto one on the heap is back in place: a carry
+    // that then lengthens it past 16 digits grows the store first.
+    NumberWithGuard g{digitsOf(20, 5)};
+    g.n = digitsOf(16, ~std::uint64_t{0});
+    g.n += 1;
+    EXPECT_EQ(g.n, BigNatural(1).shiftedLeft(1024));
+    EXPECT_EQ(g.after, 0u);
 }
 
 }  // namespace

@@ -326,6 +326,7 @@ TEST(LineEditorInvariants, HoldUnderRandomKeyStreams) {
             ASSERT_LE(line.cursor, line.text.size());
             ASSERT_LE(line.pending.size(), pendingCapacity);
             ASSERT_FALSE(editing.screen.outOfRange);
+            ASSERT_EQ(editing.screen.row(rows), "") << "round " << round;  // the key line, never written
             ASSERT_GE(editing.output.column(), 1);
             ASSERT_LE(editing.output.column(), columns);
             if (!line.pending.empty()) return;

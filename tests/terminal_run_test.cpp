@@ -7,6 +7,7 @@
 // never written by the normal output and never scrolled.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -289,6 +290,10 @@ TEST_P(TerminalRun, Screens) {
             << "step " << i + 1 << ", keys: " << keyList(step.keys) << "\n" << view.describe();
     }
 
+    if (scenario.afterErrorPause) {
+        // The pause waits for a key, well past its first quarter second.
+        ASSERT_FALSE(session.waitForExit(std::chrono::milliseconds(750)).has_value()) << "the program ended without a key";
+    }
     const std::optional<int> status = session.endWithKey(scenario.closingKey, scenario.afterErrorPause);
     ASSERT_TRUE(status.has_value()) << "the program did not end\n" << session.view().describe();
     EXPECT_EQ(*status, scenario.status);

@@ -161,6 +161,21 @@ std::string contentsOf(const std::string& path) {
     return text;
 }
 
+// Waits until the program started with its output redirected has taken the
+// terminal over. Nothing shows that it has started (the prompt goes to the
+// file), and keys typed before would meet the shell's line settings. The
+// process id is written just before the program starts (while the shell's
+// own line editor, which also clears icanon, is not running).
+bool tookTheTerminalOver(const TmuxSession& session) {
+    if (!session.programId()) return false;
+    const std::string terminal = session.paneTerminal();
+    for (int i = 0; i < 500; ++i) {
+        if (support::terminalSettings(terminal).find("-icanon") != std::string::npos) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 // With one handle redirected an error report has no pause: the program ends
 // at once. Standard output to a file: the report goes into the file, while the
 // editing was shown on the terminal.
@@ -171,19 +186,7 @@ TEST(HalfRedirected, ErrorReportWithoutPause) {
 
     TmuxSession toFile(columns, rows);
     toFile.startProgram("printf '\\033[H\\033[2J'", "> " + output);
-    // Nothing shows that the program has started (the prompt goes to the
-    // file), so wait until it has taken the terminal over: keys typed before
-    // would meet the shell's line settings. The process id is written just
-    // before the program starts (while the shell's own line editor, which
-    // also clears icanon, is not running).
-    ASSERT_TRUE(toFile.programId());
-    const std::string terminal = toFile.paneTerminal();
-    bool raw = false;
-    for (int i = 0; i < 500 && !raw; ++i) {
-        raw = support::terminalSettings(terminal).find("-icanon") != std::string::npos;
-        if (!raw) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(raw) << "the program did not take the terminal over";
+    ASSERT_TRUE(tookTheTerminalOver(toFile)) << "the program did not take the terminal over";
     toFile.sendKeys({"0", "Enter", "1", "Enter", "1", "Enter"});
     EXPECT_EQ(toFile.waitForExit(), 1);
     EXPECT_EQ(contentsOf(output),
@@ -212,6 +215,39 @@ TEST(HalfRedirected, ErrorReportWithoutPause) {
     EXPECT_EQ(report.row(5), "Input past end of file in module VANTRELO at address 0D8C:0078");
     EXPECT_EQ(fromFile.settingsAfter(), fromFile.settingsBefore());
     std::filesystem::remove_all(directory);
+}
+
+// The fit rule on standard output takes the terminal's width, on every line:
+// at 79 columns the echo line of three numbers of 24 columns each breaks
+// before the third.
+TEST(HalfRedirected, TheFitRuleTakesTheTerminalsWidth) {
+    char directory[] = "/tmp/vantrelo-half-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string output = std::string(directory) + "/out";
+    TmuxSession toFile(79, rows);
+    toFile.startProgram("printf '\\033[H\\033[2J'", "> " + output);
+    ASSERT_TRUE(tookTheTerminalOver(toFile)) << "the program did not take the terminal over";
+    const std::string value = "-1.2345678901234567E-100", number = "-1.234567890123457D-100";
+    toFile.sendKeys({value, "Enter", value, "Enter", value, "Enter", "x"});
+    EXPECT_EQ(toFile.waitForExit(), 0);
+    const std::string written = contentsOf(output);
+    const std::string echo = "\r\na=" + number + "  b=" + number + "  c=\r\n" + number + " \r\n";
+    EXPECT_NE(written.find(echo), std::string::npos) << written;
+    std::filesystem::remove_all(directory);
+}
+
+// Ctrl+C with standard output redirected: the keys typed behind it are
+// discarded with it, not left for the shell to run.
+TEST(HalfRedirected, BreakDiscardsTheKeysTypedBehindIt) {
+    TmuxSession toNothing(columns, rows);
+    toNothing.startProgram("printf '\\033[H\\033[2J'", "> /dev/null");
+    ASSERT_TRUE(tookTheTerminalOver(toNothing)) << "the program did not take the terminal over";
+    toNothing.sendKeys({"12", "C-c", "echo typed behind", "Enter"});
+    EXPECT_EQ(toNothing.waitForExit(), 130);
+    const auto ranTheKeys = [](const PaneView& v) { return shows(v, "typed behind"); };
+    const PaneView view = toNothing.waitFor(ranTheKeys, 1s);
+    EXPECT_FALSE(ranTheKeys(view)) << view.describe();
+    EXPECT_EQ(view.row(1), "12vt$") << view.describe();  // "*Break*" and the line ends went to the file
 }
 
 }  // namespace
