@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
@@ -121,6 +122,38 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
                              "( 8 angle .6931471805599454 )answer in rectangular coordinates",
                              "( 6.153911210911777 , 5.111690210509078 )PRESS ANY KEY TO CONTINUE"}) {
         EXPECT_NE(shown.find(text), std::string::npos) << text << " not in " << shown;
+    }
+}
+
+// The cursor shape and the key modes are asked only of a terminal that
+// takes the requests: not of a multiplexer, known by its TERM or by STY
+// (GNU screen's own variable), nor of the Linux console. The position is
+// asked of each.
+TEST(TerminalChanges, OnlyATerminalThatTakesThemIsAskedItsShapeAndKeyModes) {
+    struct Case {
+        std::vector<std::string> environment;
+        bool asked;
+    };
+    const Case cases[] = {
+        {{"TERM=xterm-256color"}, true},
+        {{"TERM=tmux-256color"}, false},
+        {{"TERM=screen.xterm-256color"}, false},
+        {{"TERM=dvtm-256color"}, false},
+        {{"TERM=xterm-256color", "STY=1.pts-0.host"}, false},
+        {{"TERM=linux"}, false},
+    };
+    for (const Case& c : cases) {
+        PtyOptions options;
+        options.environment = c.environment;
+        options.environment.emplace_back("LANG=C.UTF-8");
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << c.environment.front();
+        EXPECT_EQ(run.positionRequests(), 1) << c.environment.front();
+        for (const std::string_view request : {"\x1bP$q q\x1b\\", "\x1b[?2004$p", "\x1b[?1036$p"}) {
+            EXPECT_EQ(run.output().find(request) != std::string::npos, c.asked)
+                << c.environment.front() << (c.environment.size() > 1 ? " " + c.environment.back() : "") << ": "
+                << support::visible(request);
+        }
     }
 }
 
@@ -311,13 +344,14 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         int stops;
         const char* shape;   // the last shape sent after the stops
         int pasteOffs;       // ESC [ ? 2004 l in the whole run
+        int altOffs;         // ESC [ ? 1036 l
     };
     const Case cases[] = {
-        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2},
-        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2},
-        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3},
-        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0},
-        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0},
+        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2, 2},
+        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2, 2},
+        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3, 3},
+        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0, 2},
+        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0, 0},
     };
     for (const Case& c : cases) {
         PtyOptions options;
@@ -345,11 +379,13 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         ASSERT_TRUE(run.type("x")) << c.name;
         ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name;
         const std::string& output = run.output();
-        int pasteOffs = 0;
-        for (std::size_t at = output.find("\x1b[?2004l"); at != std::string::npos; at = output.find("\x1b[?2004l", at + 1)) {
-            ++pasteOffs;
-        }
-        EXPECT_EQ(pasteOffs, c.pasteOffs) << c.name;
+        const auto count = [&](std::string_view sequence) {
+            int found = 0;
+            for (std::size_t at = output.find(sequence); at != std::string::npos; at = output.find(sequence, at + 1)) ++found;
+            return found;
+        };
+        EXPECT_EQ(count("\x1b[?2004l"), c.pasteOffs) << c.name;
+        EXPECT_EQ(count("\x1b[?1036l"), c.altOffs) << c.name;
     }
 }
 
