@@ -364,6 +364,8 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
             return support::shownText(o).find("a? 12") != std::string::npos;
         })) << c.name;
         run.keepGoing(100ms);
+        EXPECT_NE(run.output().find(std::string(c.shape) + "\x1b[?25h"), std::string::npos)
+            << c.name << ": the shape before the stops, in " << run.output();
         for (int stop = 0; stop < c.stops; ++stop) {
             const std::size_t mark = run.output().size();
             run.sendSignal(SIGTSTP);
