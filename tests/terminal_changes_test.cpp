@@ -290,6 +290,7 @@ TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
         {"to 60 x 8, the cursor on the bottom row", 1, {{60, 8, 8}}, {"1;7", ""}, 1, {7, 1}},
         {"twice, the cursor on the bottom row, then on row 3", 1, {{80, 20, 20}, {80, 21, 3}}, {"1;19", "1;20", ""}, 1, {3, 1}},
         {"from 25 rows to 10", 25, {{80, 10, 10}}, {"1;9", ""}, 1, {9, 1}},
+        {"to 3 rows, the fewest with a region", 25, {{80, 3, 3}}, {"1;2", ""}, 1, {2, 1}},
         {"to 2 rows", 25, {{80, 2, 2}}, {""}, 0, {1, 1}},
     };
     for (const Case& c : cases) {
