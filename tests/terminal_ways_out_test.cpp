@@ -499,6 +499,7 @@ struct TypedAhead {
     const char* name;
     bool beforeTheStart;  // else while the position reply is awaited
     std::function<void(termios&)> settings = {};
+    std::string keys = "2\r";  // typed ahead, a's line
 };
 
 void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
@@ -509,14 +510,14 @@ TEST_P(KeysTypedAhead, KeepTheirMeaning) {
     PtyOptions options;
     options.settings = GetParam().settings;
     if (GetParam().beforeTheStart) {
-        options.typedBeforeStart = "2\r";
+        options.typedBeforeStart = GetParam().keys;
     } else {
         options.reply = PositionReply::at(1, 1, 300ms);
     }
     PtyDriver run(options);
     if (!GetParam().beforeTheStart) {
         ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
-        ASSERT_TRUE(run.type("2\r"));
+        ASSERT_TRUE(run.type(GetParam().keys));
     }
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "b? "); })) << readable(run.output());
     ASSERT_TRUE(run.type("3\r0\r"));
@@ -535,7 +536,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                                                       [](termios& t) {
                                                           t.c_iflag |= INLCR;
                                                           t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-                                                      }}),
+                                                      }},
+                                           // stty inlcr icrnl: CR and LF swapped, and swapped back
+                                           TypedAhead{"BeforeTheStartUnderInlcrAndIcrnl", true,
+                                                      [](termios& t) { t.c_iflag |= INLCR | ICRNL; }, "2\n\r"}),
                          [](const ::testing::TestParamInfo<TypedAhead>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
