@@ -164,7 +164,7 @@ TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
 }
 
 // A terminal whose size the kernel does not know (0 × 0, as a serial line
-// reports it): the size comes from LINES and COLUMNS, or else from the
+// reports it, or 0 rows of some columns): the size comes from LINES and COLUMNS, or else from the
 // terminal itself (where a move to the far corner leaves the cursor, asked
 // with the cursor saved and restored around it). Either way the title goes
 // where the cursor stands, row 46, and the window is the rows above the key
@@ -180,6 +180,7 @@ struct UnknownSize {
     int rows;  // as the program is to take them
     int titleRow;
     PositionReply reply = PositionReply::at(46, 1);
+    int columns = 0;  // as the kernel tells them, with 0 rows
 };
 
 void PrintTo(const UnknownSize& size, std::ostream* out) { *out << size.name; }
@@ -188,7 +189,7 @@ class WindowOfUnknownSize : public ::testing::TestWithParam<UnknownSize> {};
 
 TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
     PtyOptions options;
-    options.columns = 0;
+    options.columns = GetParam().columns;
     options.rows = 0;
     options.environment = GetParam().environment;
     options.corner = GetParam().corner;
@@ -226,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnknownSize{"LinesAndColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}, 50, 46},
         UnknownSize{"LinesTooFewForTheCursor", {"TERM=xterm", "LANG=C.UTF-8", "LINES=30", "COLUMNS=100"}, {}, 46, 45},
         UnknownSize{"TheTerminalsAnswer", {"TERM=xterm", "LANG=C.UTF-8"}, PtyOptions::Size{50, 100}, 50, 46},
+        UnknownSize{"NoRowsWithColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}, 50, 46,
+                    PositionReply::at(46, 1), 80},
         UnknownSize{"NobodyAnswers", {"TERM=xterm", "LANG=C.UTF-8"}, {}, 25, 24, PositionReply::withheld()}),
     [](const ::testing::TestParamInfo<UnknownSize>& info) { return std::string(info.param.name); });
 
