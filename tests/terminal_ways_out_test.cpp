@@ -447,6 +447,28 @@ TEST(OnlyOutputAtTheTerminal, KeepsTheTerminalCookedWhileWaitingForInput) {
     EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");
 }
 
+// While the position reply is still owed, past its wait, the terminal
+// neither echoes nor gathers lines (the reply, when it comes, would be
+// shown, or left in a line for the next program), and a read takes each
+// byte as it comes; its keys keep their signals.
+TEST(OnlyOutputAtTheTerminal, WhileAReplyIsOwedNothingIsEchoedNorGatheredInLines) {
+    PtyOptions options = inputFromAPipe();
+    options.reply = PositionReply::withheld();
+    options.settings = [](termios& t) {
+        t.c_cc[VMIN] = 4;
+        t.c_cc[VTIME] = 3;
+    };
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+    run.keepGoing(100ms);
+    const std::optional<termios> during = run.settingsNow();
+    ASSERT_TRUE(during);
+    EXPECT_EQ(during->c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_NE(during->c_lflag & ISIG, 0u);
+    EXPECT_EQ(during->c_cc[VMIN], 1);
+    EXPECT_EQ(during->c_cc[VTIME], 0);
+}
+
 TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
     PtyDriver run(inputFromAPipe());
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
