@@ -78,6 +78,7 @@ std::string signalName(int signalNumber) { return std::string("SIG") + ::sigabbr
 enum class Place {
     prompt,   // the line editor at "a? " (with "12" typed when keys come from the pty)
     keyWait,  // "PRESS ANY KEY TO CONTINUE"
+    positionWait,  // the first position request written, its reply withheld
 };
 
 enum class Act {
@@ -113,6 +114,10 @@ bool keysFromTheTerminal(const WayOut& way) {
 
 // Brings the run to the place of the way out.
 void reach(PtyDriver& run, const WayOut& way) {
+    if (way.place == Place::positionWait) {
+        ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
+        return;
+    }
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); }))
         << "no first prompt: " << readable(run.output());
     if (way.place == Place::prompt) {
@@ -330,6 +335,10 @@ std::vector<WayOut> waysOut() {
             {"HangUpAtTheKeyWait" + how, options, Place::keyWait, Act::hangUp, 0, ProgramEnd::exited(0), 1000ms});
         ways.push_back(
             {"HangUpAtThePrompt" + how, options, Place::prompt, Act::hangUp, 0, ProgramEnd::exited(1), 1000ms});
+        // The wait for the position ends with the hang-up, not a second on.
+        options.reply = PositionReply::withheld();
+        ways.push_back({"HangUpAtThePositionWait" + how, options, Place::positionWait, Act::hangUp, 0,
+                        ProgramEnd::exited(1), 500ms});
     }
     {
         // The keyboard a terminal of its own, so that the screen outlives its
