@@ -214,6 +214,10 @@ TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
         const std::vector<ControlSequence> shapes = sequencesEndingIn(run.output(), 0, 'q');
         ASSERT_FALSE(shapes.empty()) << c.name;
         EXPECT_EQ(shapes.back().parameters, c.shapeAtTheEnd) << c.name;
+        // Put back between the move to the place noted and the cursor shown,
+        // with no byte of its own around it.
+        EXPECT_TRUE(run.output().ends_with("H\x1b[" + c.shapeAtTheEnd + "q\x1b[?25h\x1b[?2004l\x1b[?1036l"))
+            << c.name << ": " << support::visible(run.output().substr(shapes.back().at - std::min<std::size_t>(shapes.back().at, 12)));
         // The reply was taken as a reply: nothing of it became a key.
         EXPECT_EQ(support::shownText(run.output()).find("$r"), std::string::npos) << c.name;
     }
