@@ -167,7 +167,8 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033[7$", "\033[6$", "\033[3$", "\033[2^", "\033[25^", "\033[23@",  // rxvt kHOM kNXT kDC, Ctrl+Ins, kf35, kf43
         "\033\033[A",                                      // rxvt Alt+Up
         "\033[E", "\033OE",                                // keypad 5
-        "\033[99~", "\033[3;1~", "\033[1;5;1A", "\033[1:5A", "\033[ A",  // unknown number, modifier 1, 3 params, ':', intermediate
+        "\033[99~", "\033[3;1~", "\033[1;5;1A", "\033[1:5A", "\033[:D",  // unknown number, modifier 1, 3 params, ':' twice
+        "\033[ A",                                        // an intermediate
         "\033Oz", "\033[[Z", "\033[q",                     // unknown SS3, Linux, CSI final
         "\033[24;80R", "\033[24;5R", "\033[1;1R",          // cursor position reports
         "\033[?1;2c", "\033[<0;10;5M", "\033[4;2$y",       // device attributes, SGR mouse, mode report

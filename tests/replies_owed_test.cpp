@@ -58,6 +58,8 @@ TEST(RepliesOwed, AreAnsweredInOrderWhereverAReplyIsMet) {
         {"gone by as keys after many keys", false, {keys(std::string(100, 'x') + reply)}, {"position"}, "none"},
         {"gone by in two parts", false, {keys("\x1b[12;"), keys("40R")}, {"position"}, "none"},
         {"cut short as keys", false, {keys("\x1b[12;40")}, {}, "position"},
+        {"the longest taken as one, as keys", false, {keys("\x1b[00001;0000001R")}, {"position"}, "none"},
+        {"one byte longer: no reply", false, {keys("\x1b[000001;0000001R")}, {}, "position"},
         {"as keys after the position came", true, {arrived(), keys(reply)}, {"position", "far corner"}, "none"},
         {"as keys once nothing is owed", false, {arrived(), keys(reply)}, {"position"}, "none"},
         {"as keys once given up", true, {giveUp(), keys(reply)}, {}, "none"},

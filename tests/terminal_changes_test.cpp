@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
@@ -124,6 +125,38 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
     }
 }
 
+// The cursor shape and the key modes are asked only of a terminal that
+// takes the requests: not of a multiplexer, known by its TERM or by STY
+// (GNU screen's own variable), nor of the Linux console. The position is
+// asked of each.
+TEST(TerminalChanges, OnlyATerminalThatTakesThemIsAskedItsShapeAndKeyModes) {
+    struct Case {
+        std::vector<std::string> environment;
+        bool asked;
+    };
+    const Case cases[] = {
+        {{"TERM=xterm-256color"}, true},
+        {{"TERM=tmux-256color"}, false},
+        {{"TERM=screen.xterm-256color"}, false},
+        {{"TERM=dvtm-256color"}, false},
+        {{"TERM=xterm-256color", "STY=1.pts-0.host"}, false},
+        {{"TERM=linux"}, false},
+    };
+    for (const Case& c : cases) {
+        PtyOptions options;
+        options.environment = c.environment;
+        options.environment.emplace_back("LANG=C.UTF-8");
+        PtyDriver run(options);
+        ASSERT_TRUE(run.waitForOutput("a? ")) << c.environment.front();
+        EXPECT_EQ(run.positionRequests(), 1) << c.environment.front();
+        for (const std::string_view request : {"\x1bP$q q\x1b\\", "\x1b[?2004$p", "\x1b[?1036$p"}) {
+            EXPECT_EQ(run.output().find(request) != std::string::npos, c.asked)
+                << c.environment.front() << (c.environment.size() > 1 ? " " + c.environment.back() : "") << ": "
+                << support::visible(request);
+        }
+    }
+}
+
 // On a dumb terminal the output is a stream: an echo line of exactly the 80
 // columns fits its row, with no line end inside it.
 TEST(TerminalChanges, ADumbTerminalsEchoLineOfExactlyTheWidth) {
@@ -181,6 +214,10 @@ TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
         const std::vector<ControlSequence> shapes = sequencesEndingIn(run.output(), 0, 'q');
         ASSERT_FALSE(shapes.empty()) << c.name;
         EXPECT_EQ(shapes.back().parameters, c.shapeAtTheEnd) << c.name;
+        // Put back between the move to the place noted and the cursor shown,
+        // with no byte of its own around it.
+        EXPECT_TRUE(run.output().ends_with("H\x1b[" + c.shapeAtTheEnd + "q\x1b[?25h\x1b[?2004l\x1b[?1036l"))
+            << c.name << ": " << support::visible(run.output().substr(shapes.back().at - std::min<std::size_t>(shapes.back().at, 12)));
         // The reply was taken as a reply: nothing of it became a key.
         EXPECT_EQ(support::shownText(run.output()).find("$r"), std::string::npos) << c.name;
     }
@@ -257,6 +294,7 @@ TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
         {"to 60 x 8, the cursor on the bottom row", 1, {{60, 8, 8}}, {"1;7", ""}, 1, {7, 1}},
         {"twice, the cursor on the bottom row, then on row 3", 1, {{80, 20, 20}, {80, 21, 3}}, {"1;19", "1;20", ""}, 1, {3, 1}},
         {"from 25 rows to 10", 25, {{80, 10, 10}}, {"1;9", ""}, 1, {9, 1}},
+        {"to 3 rows, the fewest with a region", 25, {{80, 3, 3}}, {"1;2", ""}, 1, {2, 1}},
         {"to 2 rows", 25, {{80, 2, 2}}, {""}, 0, {1, 1}},
     };
     for (const Case& c : cases) {
@@ -311,13 +349,14 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         int stops;
         const char* shape;   // the last shape sent after the stops
         int pasteOffs;       // ESC [ ? 2004 l in the whole run
+        int altOffs;         // ESC [ ? 1036 l
     };
     const Case cases[] = {
-        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2},
-        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2},
-        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3},
-        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0},
-        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0},
+        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2, 2},
+        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2, 2},
+        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3, 3},
+        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0, 2},
+        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0, 0},
     };
     for (const Case& c : cases) {
         PtyOptions options;
@@ -330,6 +369,8 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
             return support::shownText(o).find("a? 12") != std::string::npos;
         })) << c.name;
         run.keepGoing(100ms);
+        EXPECT_NE(run.output().find(std::string(c.shape) + "\x1b[?25h"), std::string::npos)
+            << c.name << ": the shape before the stops, in " << run.output();
         for (int stop = 0; stop < c.stops; ++stop) {
             const std::size_t mark = run.output().size();
             run.sendSignal(SIGTSTP);
@@ -345,11 +386,13 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         ASSERT_TRUE(run.type("x")) << c.name;
         ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name;
         const std::string& output = run.output();
-        int pasteOffs = 0;
-        for (std::size_t at = output.find("\x1b[?2004l"); at != std::string::npos; at = output.find("\x1b[?2004l", at + 1)) {
-            ++pasteOffs;
-        }
-        EXPECT_EQ(pasteOffs, c.pasteOffs) << c.name;
+        const auto count = [&](std::string_view sequence) {
+            int found = 0;
+            for (std::size_t at = output.find(sequence); at != std::string::npos; at = output.find(sequence, at + 1)) ++found;
+            return found;
+        };
+        EXPECT_EQ(count("\x1b[?2004l"), c.pasteOffs) << c.name;
+        EXPECT_EQ(count("\x1b[?1036l"), c.altOffs) << c.name;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -97,6 +98,32 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     session.sendKeys({"x"});
     EXPECT_EQ(statusShown(session), 0);
     EXPECT_EQ(support::terminalSettings(terminal), atThePrompt);
+}
+
+// Left in the background by a shell that has ended (an orphaned process
+// group, which no stop can hold and whose every change of the terminal's
+// settings fails): the program goes on without taking the terminal over,
+// shows its first prompt and waits, asleep, for keys.
+TEST(JobControl, LeftInTheBackgroundOfAnEndedShellGoesOnToThePrompt) {
+    char directory[] = "/tmp/vantrelo-orphan-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string pidFile = std::string(directory) + "/pid";
+    TmuxSession session(columns, rows);
+    session.startProgram("printf '\\033[H\\033[2J'", "",
+                         "sh -c 'set -m; \"$@\" & echo $! > " + pidFile + "' sh");
+    std::optional<int> program;
+    for (int i = 0; i < 300 && !program; ++i) {
+        std::ifstream file(pidFile);
+        if (int id = 0; file >> id) program = id;
+        else std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(program);
+    const PaneView view = session.waitFor([](const PaneView& v) { return shows(v, "a?"); });
+    EXPECT_TRUE(shows(view, "a?")) << view.describe();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(processState(*program), 'S') << "not asleep at the prompt";
+    ::kill(*program, SIGKILL);
+    std::filesystem::remove_all(directory);
 }
 
 // Stopped while a line is typed (in insert mode, the cursor inside it), then

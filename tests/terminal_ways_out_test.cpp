@@ -78,6 +78,7 @@ std::string signalName(int signalNumber) { return std::string("SIG") + ::sigabbr
 enum class Place {
     prompt,   // the line editor at "a? " (with "12" typed when keys come from the pty)
     keyWait,  // "PRESS ANY KEY TO CONTINUE"
+    positionWait,  // the first position request written, its reply withheld
 };
 
 enum class Act {
@@ -113,6 +114,10 @@ bool keysFromTheTerminal(const WayOut& way) {
 
 // Brings the run to the place of the way out.
 void reach(PtyDriver& run, const WayOut& way) {
+    if (way.place == Place::positionWait) {
+        ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
+        return;
+    }
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); }))
         << "no first prompt: " << readable(run.output());
     if (way.place == Place::prompt) {
@@ -330,6 +335,10 @@ std::vector<WayOut> waysOut() {
             {"HangUpAtTheKeyWait" + how, options, Place::keyWait, Act::hangUp, 0, ProgramEnd::exited(0), 1000ms});
         ways.push_back(
             {"HangUpAtThePrompt" + how, options, Place::prompt, Act::hangUp, 0, ProgramEnd::exited(1), 1000ms});
+        // The wait for the position ends with the hang-up, not a second on.
+        options.reply = PositionReply::withheld();
+        ways.push_back({"HangUpAtThePositionWait" + how, options, Place::positionWait, Act::hangUp, 0,
+                        ProgramEnd::exited(1), 500ms});
     }
     {
         // The keyboard a terminal of its own, so that the screen outlives its
@@ -447,6 +456,28 @@ TEST(OnlyOutputAtTheTerminal, KeepsTheTerminalCookedWhileWaitingForInput) {
     EXPECT_EQ(support::settingsDifference(run.settingsBefore(), *after), "");
 }
 
+// While the position reply is still owed, past its wait, the terminal
+// neither echoes nor gathers lines (the reply, when it comes, would be
+// shown, or left in a line for the next program), and a read takes each
+// byte as it comes; its keys keep their signals.
+TEST(OnlyOutputAtTheTerminal, WhileAReplyIsOwedNothingIsEchoedNorGatheredInLines) {
+    PtyOptions options = inputFromAPipe();
+    options.reply = PositionReply::withheld();
+    options.settings = [](termios& t) {
+        t.c_cc[VMIN] = 4;
+        t.c_cc[VTIME] = 3;
+    };
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
+    run.keepGoing(100ms);
+    const std::optional<termios> during = run.settingsNow();
+    ASSERT_TRUE(during);
+    EXPECT_EQ(during->c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_NE(during->c_lflag & ISIG, 0u);
+    EXPECT_EQ(during->c_cc[VMIN], 1);
+    EXPECT_EQ(during->c_cc[VTIME], 0);
+}
+
 TEST(OnlyOutputAtTheTerminal, EndsWithTheTerminalAsFound) {
     PtyDriver run(inputFromAPipe());
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a? "); })) << readable(run.output());
@@ -499,6 +530,7 @@ struct TypedAhead {
     const char* name;
     bool beforeTheStart;  // else while the position reply is awaited
     std::function<void(termios&)> settings = {};
+    std::string keys = "2\r";  // typed ahead, a's line
 };
 
 void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
@@ -509,14 +541,14 @@ TEST_P(KeysTypedAhead, KeepTheirMeaning) {
     PtyOptions options;
     options.settings = GetParam().settings;
     if (GetParam().beforeTheStart) {
-        options.typedBeforeStart = "2\r";
+        options.typedBeforeStart = GetParam().keys;
     } else {
         options.reply = PositionReply::at(1, 1, 300ms);
     }
     PtyDriver run(options);
     if (!GetParam().beforeTheStart) {
         ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
-        ASSERT_TRUE(run.type("2\r"));
+        ASSERT_TRUE(run.type(GetParam().keys));
     }
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "b? "); })) << readable(run.output());
     ASSERT_TRUE(run.type("3\r0\r"));
@@ -535,7 +567,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                                                       [](termios& t) {
                                                           t.c_iflag |= INLCR;
                                                           t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-                                                      }}),
+                                                      }},
+                                           // stty inlcr icrnl: CR and LF swapped, and swapped back
+                                           TypedAhead{"BeforeTheStartUnderInlcrAndIcrnl", true,
+                                                      [](termios& t) { t.c_iflag |= INLCR | ICRNL; }, "2\n\r"}),
                          [](const ::testing::TestParamInfo<TypedAhead>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

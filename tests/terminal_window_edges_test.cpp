@@ -164,19 +164,23 @@ TEST(WindowEdgeRows, MoreThan255RowsStartOnTheCursorsRow) {
 }
 
 // A terminal whose size the kernel does not know (0 × 0, as a serial line
-// reports it): the size comes from LINES and COLUMNS, or else from the
+// reports it, or 0 rows of some columns): the size comes from LINES and COLUMNS, or else from the
 // terminal itself (where a move to the far corner leaves the cursor, asked
 // with the cursor saved and restored around it). Either way the title goes
 // where the cursor stands, row 46, and the window is the rows above the key
 // line; a size that cannot hold that row (LINES left from another window)
 // grows to hold it, and the cursor then stands on the bottom row, the key
-// line's: the title goes to the row above, as from any bottom row.
+// line's: the title goes to the row above, as from any bottom row. Where
+// nothing tells the size and the terminal answers nothing, the window is
+// 80 × 25, the run starting from its bottom row.
 struct UnknownSize {
     const char* name;
     std::vector<std::string> environment;
     std::optional<PtyOptions::Size> corner;
     int rows;  // as the program is to take them
     int titleRow;
+    PositionReply reply = PositionReply::at(46, 1);
+    int columns = 0;  // as the kernel tells them, with 0 rows
 };
 
 void PrintTo(const UnknownSize& size, std::ostream* out) { *out << size.name; }
@@ -185,11 +189,11 @@ class WindowOfUnknownSize : public ::testing::TestWithParam<UnknownSize> {};
 
 TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
     PtyOptions options;
-    options.columns = 0;
+    options.columns = GetParam().columns;
     options.rows = 0;
     options.environment = GetParam().environment;
     options.corner = GetParam().corner;
-    options.reply = PositionReply::at(46, 1);
+    options.reply = GetParam().reply;
     PtyDriver run(options);
     ASSERT_TRUE(run.waitFor([](const std::string& o) { return shows(o, "a?"); })) << support::shownText(run.output());
     ASSERT_TRUE(run.type("2\r3\r0\r"));
@@ -203,7 +207,7 @@ TEST_P(WindowOfUnknownSize, TakesTheSizeFromTheEnvironmentOrTheTerminal) {
     const std::string probe = "\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8";
     if (const std::size_t at = output.find(probe); at != std::string::npos) output.erase(at, probe.size());
     EXPECT_EQ(output.find("999;999"), std::string::npos) << "the far corner without the cursor saved around it";
-    EXPECT_EQ(run.positionRequests(), GetParam().corner ? 2 : 1);
+    EXPECT_EQ(run.positionRequests(), GetParam().corner || !GetParam().reply.bytes ? 2 : 1);
 
     std::vector<int> firstMove;
     std::vector<std::vector<int>> regions;
@@ -222,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnknownSize{"LinesAndColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}, 50, 46},
         UnknownSize{"LinesTooFewForTheCursor", {"TERM=xterm", "LANG=C.UTF-8", "LINES=30", "COLUMNS=100"}, {}, 46, 45},
-        UnknownSize{"TheTerminalsAnswer", {"TERM=xterm", "LANG=C.UTF-8"}, PtyOptions::Size{50, 100}, 50, 46}),
+        UnknownSize{"TheTerminalsAnswer", {"TERM=xterm", "LANG=C.UTF-8"}, PtyOptions::Size{50, 100}, 50, 46},
+        UnknownSize{"NoRowsWithColumns", {"TERM=xterm", "LANG=C.UTF-8", "LINES=50", "COLUMNS=100"}, {}, 50, 46,
+                    PositionReply::at(46, 1), 80},
+        UnknownSize{"NobodyAnswers", {"TERM=xterm", "LANG=C.UTF-8"}, {}, 25, 24, PositionReply::withheld()}),
     [](const ::testing::TestParamInfo<UnknownSize>& info) { return std::string(info.param.name); });
 
 std::vector<Edge> edges() {

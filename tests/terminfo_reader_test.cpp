@@ -118,6 +118,16 @@ void setWord(std::string& bytes, std::size_t at, int value) {
     bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
+// An entry named "x" with nothing but a string table of `tableSize` bytes,
+// and `after` bytes past its standard part.
+std::string bareEntry(int tableSize, std::size_t after) {
+    std::string bytes(12, '\0');
+    setWord(bytes, 0, 0432);
+    setWord(bytes, 2, 2);
+    setWord(bytes, 10, tableSize);
+    return bytes + "x" + std::string(1 + static_cast<std::size_t>(tableSize) + after, '\0');
+}
+
 int wordAt(const std::string& bytes, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                                                static_cast<unsigned char>(bytes[at + 1]) << 8));
@@ -188,6 +198,7 @@ TEST(TerminfoReader, DamagedEntriesAreRefusedCleanly) {
     // A stray byte after the end, and a word.
     damaged.push_back(good + "x");
     damaged.push_back(good + std::string(2, '\0'));
+    damaged.push_back(bareEntry(10, 1));  // one byte after a standard part that ends on a word
     for (std::size_t i = 0; i < damaged.size(); ++i) EXPECT_FALSE(parseExactCopy(damaged[i])) << "a damaged entry was taken: " << i << " of " << damaged.size();
 
     // Every byte changed in turn, and random damage: taken or refused, never
@@ -215,6 +226,7 @@ TEST(TerminfoReader, DamagedEntriesAreRefusedCleanly) {
         }
     }
     EXPECT_FALSE(parseExactCopy(std::string(maxTerminfoFileSize + 1, '\0')));
+    EXPECT_TRUE(parseExactCopy(bareEntry(9, 1)));  // ending on an odd byte: its pad byte
 }
 
 TEST(TerminfoReader, TheDirectoriesInTheirOrder) {
@@ -272,6 +284,9 @@ TEST(TerminfoReader, FindsAnEntryWhereCursesWould) {
     b.write("x/xterm", *vt100);
     b.write("b/big", std::string(maxTerminfoFileSize + 1, '\0'));
     a.write("b/big", *vt100);
+    const std::string largest = bareEntry(static_cast<int>(maxTerminfoFileSize) - 14, 0);
+    ASSERT_EQ(largest.size(), maxTerminfoFileSize);
+    b.write("l/largest", largest);
     std::filesystem::create_directories(b.path() + "/d/directory");
     const std::string home = h.path(), dirs = a.path() + ":" + b.path(), leadingEmpty = ":" + b.path(),
                       trailingEmpty = b.path() + ":", bigFirst = b.path() + ":" + a.path();
@@ -290,6 +305,7 @@ TEST(TerminfoReader, FindsAnEntryWhereCursesWould) {
         {"xterm", {nullptr, nullptr, leadingEmpty.c_str()}, "xterm"},         // an empty element: the defaults
         {"xterm", {nullptr, nullptr, trailingEmpty.c_str()}, "vt100"},
         {"big", {nullptr, nullptr, bigFirst.c_str()}, "vt100"},  // too large: passed over
+        {"largest", {nullptr, nullptr, b.path().c_str()}, "x"},  // as large as taken
         {"directory", {nullptr, nullptr, b.path().c_str()}, nullptr},
         {"nowhere", {t.path().c_str(), home.c_str(), dirs.c_str()}, nullptr},
         {"", {}, nullptr},
