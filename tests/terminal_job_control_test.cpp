@@ -103,14 +103,16 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
 // Left in the background by a shell that has ended (an orphaned process
 // group, which no stop can hold and whose every change of the terminal's
 // settings fails): the program goes on without taking the terminal over,
-// shows its first prompt and waits, asleep, for keys.
+// shows its first prompt and waits, asleep, for keys. It starts once the
+// shell has ended: a stop of it that met the shell's end would bring the
+// hang-up of an orphaned group with a stopped member, which ends it.
 TEST(JobControl, LeftInTheBackgroundOfAnEndedShellGoesOnToThePrompt) {
     char directory[] = "/tmp/vantrelo-orphan-XXXXXX";
     ASSERT_NE(::mkdtemp(directory), nullptr);
     const std::string pidFile = std::string(directory) + "/pid";
     TmuxSession session(columns, rows);
     session.startProgram("printf '\\033[H\\033[2J'", "",
-                         "sh -c 'set -m; \"$@\" & echo $! > " + pidFile + "' sh");
+                         "sh -c 'set -m; (sleep 0.2; exec \"$@\") & echo $! > " + pidFile + "' sh");
     std::optional<int> program;
     for (int i = 0; i < 300 && !program; ++i) {
         std::ifstream file(pidFile);
