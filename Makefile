@@ -139,8 +139,9 @@ release:
 INSTALL_FROM ?= build-package
 
 # install_paths: DESTDIR made absolute (a relative one is taken from this
-# folder, whichever folder cmake works in), and PREFIX.
-install_paths = case $$DESTDIR in ''|/*) ;; *) DESTDIR=$$PWD/$$DESTDIR ;; esac; export DESTDIR
+# folder, whichever folder cmake works in, its `..` resolved so that messages
+# name the folder itself), and PREFIX.
+install_paths = case $$DESTDIR in ''|/*) ;; *) DESTDIR=$$(realpath -m -s -- "$$PWD/$$DESTDIR") ;; esac; export DESTDIR
 
 # Installs the stripped program, its manual page, copyright and changelog into
 # $(PREFIX), below $(DESTDIR) when it is given.
