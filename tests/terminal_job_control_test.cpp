@@ -103,7 +103,10 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
 // Left in the background by a shell that has ended (an orphaned process
 // group, which no stop can hold and whose every change of the terminal's
 // settings fails): the program goes on without taking the terminal over,
-// shows its first prompt and waits, asleep, for keys. It starts once the
+// shows its first prompt and does not spin on the settings it cannot change:
+// it waits asleep for keys, or, where the terminal refuses it a read as well,
+// has ended as at a hang-up (which of the two is the kernel's and the pane
+// shell's timing). It starts once the
 // shell has ended: a stop of it that met the shell's end would bring the
 // hang-up of an orphaned group with a stopped member, which ends it.
 TEST(JobControl, LeftInTheBackgroundOfAnEndedShellGoesOnToThePrompt) {
@@ -123,7 +126,8 @@ TEST(JobControl, LeftInTheBackgroundOfAnEndedShellGoesOnToThePrompt) {
     const PaneView view = session.waitFor([](const PaneView& v) { return shows(v, "a?"); });
     EXPECT_TRUE(shows(view, "a?")) << view.describe();
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(processState(*program), 'S') << "not asleep at the prompt";
+    const std::optional<char> state = processState(*program);
+    EXPECT_TRUE(!state || *state == 'S' || *state == 'Z') << "spinning at the prompt: state " << *state;
     ::kill(*program, SIGKILL);
     std::filesystem::remove_all(directory);
 }
