@@ -43,9 +43,11 @@ TEST(TerminalChanges, AResizeTakesUpTheNewSize) {
         int rows;
         int cursorRow;
         int cursorColumn;
-        std::vector<int> redrawAt;  // the first move after the resize; empty: not looked at
+        std::vector<std::vector<int>> redrawAt;  // the first moves after the resize; empty: not looked at
     };
-    const Case cases[] = {{30, 10, 10, 12, {}}, {2, 10, 3, 2, {4, 1}}};
+    // At 2 columns the prompt "b? " wraps: its space opens row 5, the line
+    // follows it there and wraps on at the new width.
+    const Case cases[] = {{30, 10, 10, 12, {}}, {2, 10, 3, 2, {{4, 1}, {5, 1}, {6, 1}}}};
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.columns) + " x " + std::to_string(c.rows);
         PtyOptions options;
@@ -80,8 +82,9 @@ TEST(TerminalChanges, AResizeTakesUpTheNewSize) {
                 << name << ": ESC[" << move.parameters << "H after the resize";
         }
         if (!c.redrawAt.empty()) {
-            ASSERT_FALSE(moves.empty()) << name;
-            EXPECT_EQ(moves.front().numbers(), c.redrawAt) << name << ": " << output.substr(mark);
+            std::vector<std::vector<int>> firstMoves;
+            for (std::size_t i = 0; i < moves.size() && i < c.redrawAt.size(); ++i) firstMoves.push_back(moves[i].numbers());
+            EXPECT_EQ(firstMoves, c.redrawAt) << name << ": " << support::visible(output.substr(mark));
         }
         const std::vector<ControlSequence> regions = sequencesEndingIn(output, mark, 'r');
         ASSERT_FALSE(regions.empty()) << name << ": the scrolling region was not set again";
