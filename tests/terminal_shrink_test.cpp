@@ -30,6 +30,7 @@ TEST(TerminalShrink, AShrinkLeavesNoStaleCopyOfTheLine) {
     const Case cases[] = {
         {"by four rows", false, 8},
         {"by one row", false, 11},
+        {"to two rows", false, 2},
         {"by four rows, the key line shown", true, 8},
     };
     for (const Case& c : cases) {
@@ -58,8 +59,10 @@ TEST(TerminalShrink, AShrinkLeavesNoStaleCopyOfTheLine) {
         // The line is kept and goes on as typed.
         session.sendKeys({"3", "Enter"});
         const PaneView next = session.waitFor([](const PaneView& v) { return v.row(v.cursorRow) == "b?"; });
-        EXPECT_EQ(next.row(next.cursorRow - 1), "a? 123") << c.name << "\n" << next.describe();
-        EXPECT_EQ(rowsShowing(next, "a? 12"), 1) << c.name << "\n" << next.describe();
+        if (c.rowsAfter > 2) {  // else the window's one row has scrolled it away
+            EXPECT_EQ(next.row(next.cursorRow - 1), "a? 123") << c.name << "\n" << next.describe();
+            EXPECT_EQ(rowsShowing(next, "a? 12"), 1) << c.name << "\n" << next.describe();
+        }
         session.sendKeys({"C-c"});
         session.endWithKey("x", true);
     }

@@ -262,6 +262,12 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
         return;  // what it could not write is lost; the keys typed stay
     }
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+    if (way.place == Place::positionWait) {
+        // The cursor's place is not known yet: the end moves it nowhere.
+        for (const ControlSequence& sequence : support::controlSequences(run.output())) {
+            EXPECT_NE(sequence.final, 'H') << "ESC[" << sequence.parameters << "H: " << readable(run.output());
+        }
+    }
     // Replies still on their way arrive, as a terminal's do after the end.
     if (way.act == Act::lateReply) run.keepGoing(100ms);
     EXPECT_EQ(readable(run.pendingInput()), "") << "left in the terminal's input queue";
@@ -339,6 +345,12 @@ std::vector<WayOut> waysOut() {
         options.reply = PositionReply::withheld();
         ways.push_back({"HangUpAtThePositionWait" + how, options, Place::positionWait, Act::hangUp, 0,
                         ProgramEnd::exited(1), 500ms});
+    }
+    {
+        PtyOptions options;
+        options.reply = PositionReply::withheld();
+        ways.push_back({"SIGTERMAtThePositionWait", options, Place::positionWait, Act::signal, SIGTERM,
+                        ProgramEnd::killedBy(SIGTERM), 500ms});
     }
     {
         // The keyboard a terminal of its own, so that the screen outlives its

@@ -20,10 +20,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A signal every 20 ms, for at most two seconds, each one interrupting
-// whatever waits (no restart).
+// whatever waits (no restart). A write that never gives up is freed after a
+// second: the pipe's reading end is closed under it, and it fails (EPIPE).
 volatile sig_atomic_t ticksLeft = 0;
+volatile sig_atomic_t readingEnd = -1;
 void onTick(int) {
     ticksLeft = ticksLeft - 1;
+    if (ticksLeft == 50 && readingEnd >= 0) {
+        ::close(readingEnd);
+        readingEnd = -1;
+    }
     if (ticksLeft > 0) return;
     const itimerval stop{};
     ::setitimer(ITIMER_REAL, &stop, nullptr);
@@ -31,7 +37,9 @@ void onTick(int) {
 
 class SignalsEvery20Ms {
 public:
-    SignalsEvery20Ms() {
+    explicit SignalsEvery20Ms(int reading) {
+        readingEnd = reading;
+        ::signal(SIGPIPE, SIG_IGN);
         struct sigaction action{};
         action.sa_handler = onTick;
         sigemptyset(&action.sa_mask);
@@ -44,6 +52,9 @@ public:
         const itimerval stop{};
         ::setitimer(ITIMER_REAL, &stop, nullptr);
         ::sigaction(SIGALRM, &previous_, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (readingEnd >= 0) ::close(readingEnd);
+        readingEnd = -1;
     }
 
 private:
@@ -54,11 +65,13 @@ TEST(WriteAll, GivesUpAFullDescriptorAfterItsPatienceThroughSignals) {
     struct Row {
         const char* what;
         bool full;  // the pipe already holds all it can
+        int patience;
         int expected;
     };
     const Row rows[] = {
-        {"a pipe with room", false, 0},
-        {"a full pipe", true, ETIMEDOUT},
+        {"a pipe with room", false, 200, 0},
+        {"a full pipe", true, 200, ETIMEDOUT},
+        {"a full pipe and no patience", true, 0, ETIMEDOUT},
     };
     for (const Row& row : rows) {
         int ends[2];
@@ -73,13 +86,12 @@ TEST(WriteAll, GivesUpAFullDescriptorAfterItsPatienceThroughSignals) {
         int result = -1;
         const auto start = Clock::now();
         {
-            const SignalsEvery20Ms signals;
-            result = writeAll(ends[1], "bytes", {200, nullptr});
+            const SignalsEvery20Ms signals(ends[0]);
+            result = writeAll(ends[1], "bytes", {row.patience, nullptr});
         }
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_EQ(result, row.expected) << row.what;
         EXPECT_LT(took, 1000) << row.what << ": ms until writeAll returned";
-        ::close(ends[0]);
         ::close(ends[1]);
     }
 }
