@@ -409,6 +409,17 @@ bool holdsWithin(const Enclosure& outer, const Enclosure& inner) {
     return below(outerLow, innerLow) && below(innerHigh, outerHigh);
 }
 
+// An enclosure taken into fixed point keeps its ends, whether its units lie
+// above the fixed point's (shifted up, the radius with them) or below them
+// (cut, the radius widened by what is cut).
+TEST(Enclosures, KeepTheirEndsInFixedPoint) {
+    const FixedPointArithmetic fixed(70);
+    for (const std::int64_t exponent : {-42, -130}) {
+        const Enclosure wide{false, BigNatural(3).shiftedLeft(40), BigNatural(1).shiftedLeft(20), exponent};
+        EXPECT_TRUE(holdsWithin(fixed.toEnclosure(fixed.from(wide)), wide)) << "units 2^" << exponent;
+    }
+}
+
 // At the first two precisions the enclosure evaluation takes its constants
 // from tables (real/elementary_tables.inc): π, ln 2, 1/ln 2, the steps of the
 // reductions, and its window of 2/π from the generated table of 2/π.

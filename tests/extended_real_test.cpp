@@ -181,6 +181,11 @@ TEST(ExtendedReal, RoundsHandWorkedCases) {
         {"half smallest subnormal", real(false, top, -16445) * real(false, top, -1), ExtendedReal{}},
         {"above half smallest", real(false, top | 1, -16445) * real(false, top, -1), real(false, top, -16445)},
         {"negative underflow keeps sign", real(true, top, -16445) * real(false, top, -2), real(true, 0, 0)},
+        // 40 places below the normal range, a tie within the top word that a
+        // bit of the next word, 24 places below the unit's half, breaks: up.
+        {"subnormal, the tie broken in the next word",
+         roundToExtended(false, -16382 - 40, top | std::uint64_t{1} << 39, std::uint64_t{1} << 39, false),
+         real(false, top | std::uint64_t{1} << 40, -16422)},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.result.isIdenticalTo(c.expected))
