@@ -12,6 +12,11 @@ TEST(MessageTable, ErrorNumbersGiveTheirMessages) {
         ErrorNumber error;
         std::string_view text;
     } rows[] = {
+        // By the numbers themselves: each error keeps its own.
+        {5, "Illegal function call"},
+        {6, "Overflow"},
+        {13, "Type mismatch"},
+        {62, "Input past end of file"},
         {errorIllegalFunctionCall, "Illegal function call"},
         {errorOverflow, "Overflow"},
         {errorTypeMismatch, "Type mismatch"},

@@ -203,10 +203,12 @@ TEST(TerminalChanges, TheCursorGetsBackTheShapeItHad) {
         {"no answer from alacritty", "alacritty", "\x1b[1;1R", "0 "},
         {"no answer from rxvt-unicode", "rxvt-unicode-256color", "\x1b[1;1R", "2 "},
         {"no answer from a VT100", "vt100", "\x1b[1;1R", "0 "},
+        {"no answer, and no TERM at all", nullptr, "\x1b[1;1R", "0 "},
     };
     for (const Case& c : cases) {
         PtyOptions options;
-        options.environment = {std::string("TERM=") + c.term, "LANG=C.UTF-8"};
+        options.environment = {"LANG=C.UTF-8"};
+        if (c.term != nullptr) options.environment.push_back(std::string("TERM=") + c.term);
         options.reply.bytes = c.reply;
         PtyDriver run(options);
         ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
@@ -363,7 +365,8 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
     };
     for (const Case& c : cases) {
         PtyOptions options;
-        options.environment = {std::string("TERM=") + c.term, "LANG=C.UTF-8"};
+        options.environment = {"LANG=C.UTF-8"};
+        if (c.term != nullptr) options.environment.push_back(std::string("TERM=") + c.term);
         options.reply.bytes = c.reply;
         PtyDriver run(options);
         ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;

@@ -135,7 +135,16 @@ std::vector<Step> editingSteps() {
         {{"F1", "q"}, noBell},
         {{"Up"}, bell},
         {{"C-r", "w"}, at("qwz", 6)},
-        {{"C-c"}, {.rows = {{2, "a? qwz*Break*"}, {3, hitAnyKey}}}},
+        // The control keys by their own bytes, as the terminal sends them.
+        {{"C-k"}, at("qwz", 4)},
+        {{"C-n"}, at("qwz", 7)},
+        {{"C-]"}, at("qwz", 6)},
+        {{"C-\\"}, at("qwz", 7)},
+        {{"C-b"}, at("qwz", 4)},
+        {{"C-f"}, at("qwz", 7)},
+        {{"C-h"}, at("qw", 6)},
+        {{"C-j"}, at("qw", 6)},
+        {{"C-c"}, {.rows = {{2, "a? qw*Break*"}, {3, hitAnyKey}}}},
     };
 }
 
@@ -236,6 +245,7 @@ std::vector<Scenario> scenarios() {
         {"DialogueEndedByALetter", 80, 25, fromTop, dialogueFromTop(), "x", false, 0, promptOn(12)},
         {"DialogueAt100x30EndedByF1", 100, 30, fromTop, dialogueFromTop(), "F1", false, 0, promptOn(12)},
         {"DialogueAt100x30EndedByCtrlC", 100, 30, fromTop, dialogueFromTop(), "C-c", false, 0, promptOn(12)},
+        {"DialogueEndedByEscapeAlone", 80, 25, fromTop, dialogueFromTop(), "Escape", false, 0, promptOn(12)},
         {"EditingKeys", 80, 25, fromTop, editingSteps(), "x", true, 130, promptOn(4)},
         {"RefusedLines", 80, 25, fromTop, refusedLines(), "x", true, 130, promptOn(15)},
         {"LineLimit", 80, 25, fromTop, lineLimit(), "x", false, 0, promptOn(15)},
