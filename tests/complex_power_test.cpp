@@ -115,6 +115,11 @@ TEST(ComplexPower, Table) {
         // …0F01; 2^(6 × that) = 2430202.19435721146753 (mpmath), shown …211.
         ok("11.595079609928909^6", 11.595079609928909, 6, 0, shows(" 2430202.194357211"), is(0),
            shows(" 2430202.194357211"), is(0)),
+        // A cosine of exactly 5E-16 is not taken as 0: theta = ln 2 × c is the
+        // double 5E-16, the turned cosine −sin theta is −5E-16 itself, and the
+        // angle is pi + atan(S/C), two units above the double of half pi.
+        ok("(-2)^(.5 + 7.213475204444817E-16 i), cosine at the bound", -2, .5, 7.213475204444817E-16, any,
+           is(std::nextafter(std::nextafter(halfPi, 2.0), 2.0)), any, any),
         // Nothing to turn into a quadrant: the angle stays atan(tan ln 2).
         ok("2^(-2000+i)", 2, -2000, 1, is(0), is(ln2), is(0), is(0)),
         // The cosine, after the power.

@@ -66,6 +66,9 @@ TEST(RedirectedRun, ByteForByte) {
         // character 0xFE: the line "\xFE" is refused.
         {"the bytes 0xFE and 0", std::string("\xFE\0\r", 3) + "2\r3\r0\r",
          title + "a? \x07\xFE\r\n\r\nRedo from start\r\n" + ordinary.substr(title.size()), 0},
+        // Ctrl+C in the input is the break key: the line typed so far goes
+        // with it, and no pause follows.
+        {"the break key", "12\x03" "2\r", title + "a? *Break*", 130},
         {"a zero base fails before the echo line", "0\r1\r1\r",
          title + "a? 0\r\nb? 1\r\nc? 1\r\n" + report("Illegal function call", "0D8C:00A1"), 1},
         {"theta beyond the doubles", "10\r1\r7.9E307\r",

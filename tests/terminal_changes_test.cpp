@@ -294,6 +294,9 @@ TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
         std::vector<std::string> regions;  // set after the first resize
         int scrolls;
         std::vector<int> shellPlace;       // the last cursor move
+        const char* dialogue = "2\r3\r0\r";
+        const char* wait = "PRESS ANY KEY TO CONTINUE";
+        int status = 0;
     };
     const Case cases[] = {
         {"to 60 x 8, the cursor on the bottom row", 1, {{60, 8, 8}}, {"1;7", ""}, 1, {7, 1}},
@@ -301,15 +304,16 @@ TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
         {"from 25 rows to 10", 25, {{80, 10, 10}}, {"1;9", ""}, 1, {9, 1}},
         {"to 3 rows, the fewest with a region", 25, {{80, 3, 3}}, {"1;2", ""}, 1, {2, 1}},
         {"to 2 rows", 25, {{80, 2, 2}}, {""}, 0, {1, 1}},
+        {"at the pause after an error report", 1, {{60, 8, 8}}, {"1;7", ""}, 2, {7, 1}, "0\r1\r1\r", "Hit any key", 1},
     };
     for (const Case& c : cases) {
         PtyOptions options;
         options.reply = PositionReply::at(c.startRow, 1);
         PtyDriver run(options);
         ASSERT_TRUE(run.waitForOutput("a? ")) << c.name;
-        ASSERT_TRUE(run.type("2\r3\r0\r")) << c.name;
-        ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << c.name;
-        run.keepGoing(100ms);
+        ASSERT_TRUE(run.type(c.dialogue)) << c.name;
+        ASSERT_TRUE(run.waitForOutput(c.wait)) << c.name;
+        run.keepGoing(c.status == 0 ? 100ms : 400ms);  // past the error pause's quarter second
         const std::size_t mark = run.output().size();
         for (std::size_t i = 0; i < c.resizes.size(); ++i) {
             const Resize& resize = c.resizes[i];
@@ -319,7 +323,7 @@ TEST(TerminalChanges, AResizeAtTheKeyWaitIsTakenUpBeforeTheEnd) {
             run.keepGoing(200ms);
         }
         ASSERT_TRUE(run.type("x")) << c.name;
-        ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0)) << c.name;
+        ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(c.status)) << c.name;
         int scrolls = 0;
         for (std::size_t at = run.output().find("\x1b" "D", mark); at != std::string::npos;
              at = run.output().find("\x1b" "D", at + 1)) {
