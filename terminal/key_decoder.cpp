@@ -394,9 +394,12 @@ void KeyDecoder::decodeSs3(bool escapePrefixed, bool eightBit) {
     }
     Parameters parameters;
     bool malformed = false;
-    for (int length = 3; !isFinal(read); ++length, read = readInSequence()) {
+    // As in a CSI, `length` is the place of the byte read, ESC O being the
+    // first two: the final byte counts towards the limit too.
+    for (int length = 3;; ++length, read = readInSequence()) {
         if (!read.isByte()) return endedBy(read);
         if (length > maxSequenceLength) malformed = true;
+        if (isFinal(read)) break;
         if (read.value >= '0' && read.value <= '9') parameters.digit(read.value);
         else if (read.is(';')) parameters.separator();
         else return brokeOffBy(read);

@@ -84,6 +84,7 @@ std::vector<KeyRow> terminalKeyRows() {
         {"8-bit Linux console F1", "\x9b[A", ext(scan::f1)},
         // The longest sequence taken: 32 bytes with its ESC.
         {"Del with 28 leading zeros", "\033[" + std::string(28, '0') + "3~", ext(scan::del)},
+        {"Ctrl+F1 as an SS3 of 32 bytes", "\033O" + std::string(28, '0') + "5P", ext(scan::ctrlF1)},
     };
 
     // F1 … F12 in each terminal's form, plain and with Shift, Ctrl or Alt.
@@ -181,6 +182,7 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033O" + std::string(1000, '5') + "P",
         "\033[" + std::string(40, '0') + "2~",             // Ins, but longer than any terminal sends
         "\033[" + std::string(29, '0') + "3~",             // Del in 33 bytes, one more than taken
+        "\033O" + std::string(29, '0') + "5P",             // Ctrl+F1 in 33 bytes
     };
     for (const std::string& bytes : dropped) EXPECT_EQ(decodeAll(thenX({bytes})), thenX(Keys{})) << visible(bytes);
 }

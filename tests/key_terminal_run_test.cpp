@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/pty_driver.h"
 
@@ -233,6 +237,34 @@ TEST(KeysAtATerminal, BackspaceInTheCLocaleAndANulAtTheKeyWait) {
     run.keepGoing(100ms);
     ASSERT_TRUE(run.type(std::string(1, '\0')));
     EXPECT_EQ(run.waitForEnd(1000ms), support::ProgramEnd::exited(0));
+}
+
+// A program without a controlling terminal (in a session of its own, as
+// `setsid` leaves it) takes none by reading its terminal's description, even
+// where the path of that description leads to a terminal: its own one here.
+// Had it taken the terminal, the hang-up would end it by SIGHUP; as it is,
+// the hang-up is the end of the keys.
+TEST(KeysAtATerminal, ADescriptionThatIsATerminalIsNotTakenAsTheControllingOne) {
+    char directory[] = "/tmp/vantrelo-terminfo-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string entries = std::string(directory) + "/x";
+    ASSERT_EQ(::mkdir(entries.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("/proc/self/fd/0", (entries + "/xterm").c_str()), 0);
+    PtyOptions options;
+    options.environment = {"TERM=xterm", utf8, std::string("TERMINFO=") + directory};
+    options.controllingTerminal = false;
+    std::optional<support::ProgramEnd> end;
+    {
+        PtyDriver run(options);
+        if (run.waitForOutput("a? ")) {
+            run.hangUp();
+            end = run.waitForEnd(1000ms);
+        }
+    }
+    ::unlink((entries + "/xterm").c_str());
+    ::rmdir(entries.c_str());
+    ::rmdir(directory);
+    EXPECT_EQ(end, support::ProgramEnd::exited(1));
 }
 
 }  // namespace

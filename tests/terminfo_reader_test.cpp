@@ -277,6 +277,7 @@ TEST(TerminfoReader, FindsAnEntryWhereCursesWould) {
     const TemporaryDirectory t, h, a, b;
     t.write("f/first", *xterm);
     h.write(".terminfo/66/first", *vt100);  // hexadecimal layout
+    h.write(".terminfo/6f/odd", *vt100);    // the same, every bit of the low digit set
     h.write(".terminfo/s/second", *xterm);
     a.write("s/second", *vt100);
     a.write("74/third", *xterm);
@@ -298,6 +299,7 @@ TEST(TerminfoReader, FindsAnEntryWhereCursesWould) {
     const Row rows[] = {
         {"first", {t.path().c_str(), home.c_str(), dirs.c_str()}, "xterm"},   // $TERMINFO first
         {"first", {nullptr, home.c_str(), dirs.c_str()}, "vt100"},            // then ~/.terminfo, hex
+        {"odd", {nullptr, home.c_str(), nullptr}, "vt100"},
         {"second", {nullptr, home.c_str(), dirs.c_str()}, "xterm"},           // before $TERMINFO_DIRS
         {"second", {nullptr, nullptr, dirs.c_str()}, "vt100"},
         {"third", {nullptr, nullptr, dirs.c_str()}, "xterm"},                 // its elements in order
