@@ -371,17 +371,29 @@ TEST(Enclosures, HoldSumsOfFarApartValuesAndWidenedValues) {
 }
 
 // Wide operands: 0.75 ± 2^−20 squared in units of 2^−70, where the product
-// of the radii, 2^30 units, is far more than the rest of the radius can hide.
+// of the radii, 2^30 units, is far more than the rest of the radius can hide;
+// and 0.75 ± (2^−20 + 2^−64) squared in units of 2^−64, where the product of
+// the radii is cut by exactly one word.
 TEST(Enclosures, HoldTheProductOfWideFixedPointEnclosures) {
-    const FixedPointArithmetic fixed(70);
-    const BigNatural centre = BigNatural(3).shiftedLeft(68), radius(std::uint64_t{1} << 50);
-    const FixedEnclosure wide{false, centre, std::uint64_t{1} << 50};
-    const FixedEnclosure product = fixed.multiply(wide, wide);
-    const Enclosure square = fixed.toEnclosure(product);
-    EXPECT_TRUE(enclosesScaled(square, false, (centre + radius) * (centre + radius), -140));
-    EXPECT_TRUE(enclosesScaled(square, false, (centre - radius) * (centre - radius), -140));
-    // 2 × 0.75 × 2^50 + 2^30 units are needed, and little more is taken.
-    EXPECT_LE(product.radius, (std::uint64_t{3} << 49) + (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20));
+    const struct {
+        int fractionBits;
+        std::uint64_t radius;
+    } rows[] = {
+        {70, std::uint64_t{1} << 50},
+        {64, (std::uint64_t{1} << 44) + 1},
+    };
+    for (const auto& row : rows) {
+        const FixedPointArithmetic fixed(row.fractionBits);
+        const BigNatural centre = BigNatural(3).shiftedLeft(row.fractionBits - 2), radius(row.radius);
+        const FixedEnclosure wide{false, centre, row.radius};
+        const FixedEnclosure product = fixed.multiply(wide, wide);
+        const Enclosure square = fixed.toEnclosure(product);
+        EXPECT_TRUE(enclosesScaled(square, false, (centre + radius) * (centre + radius), -2 * row.fractionBits));
+        EXPECT_TRUE(enclosesScaled(square, false, (centre - radius) * (centre - radius), -2 * row.fractionBits));
+        // 2 × 0.75 × radius + radius² units are needed, and little more is taken.
+        const std::uint64_t needed = 3 * row.radius / 2 + (radius * radius).shiftedRight(row.fractionBits).word(0);
+        EXPECT_LE(product.radius, needed + (std::uint64_t{1} << (row.fractionBits - 50))) << row.fractionBits;
+    }
 }
 
 // Whether every value within `inner` lies within `outer`.
@@ -462,6 +474,13 @@ TEST(Enclosures, HoldTheExactValueWithTheTabulatedConstants) {
         EXPECT_TRUE(holdsWithin(enclosedPi(arithmetic), enclosedPi(wide))) << "π at " << precision;
         EXPECT_TRUE(holdsWithin(enclosedLn2(arithmetic), enclosedLn2(wide))) << "ln 2 at " << precision;
         EXPECT_TRUE(holdsWithin(enclosedArctangent(arithmetic, one), enclosedArctangent(wide, one))) << precision;
+        // atan ±∞ is ±π/2 at the precision itself, no wider.
+        const Enclosure halfPi = EnclosureArithmetic::scaled(enclosedPi(arithmetic), -1);
+        for (const bool negative : {false, true}) {
+            EXPECT_TRUE(holdsWithin(negative ? EnclosureArithmetic::negated(halfPi) : halfPi,
+                                    enclosedArctangent(arithmetic, extendedInfinity(negative))))
+                << negative << " at " << precision;
+        }
         for (const auto& [f, x] : cases) {
             EXPECT_TRUE(holdsWithin(f(arithmetic, x), f(wide, x))) << describe(x) << " at " << precision;
         }
@@ -556,6 +575,12 @@ TEST(BigNatural, AgreesWithItsIdentities) {
         incremented += factor;
         ASSERT_EQ(incremented, x + BigNatural(factor));
     }
+    // A window of any width: past the top it reads no more bits than there
+    // are, and wholly above the top it is 0, with no store for its width.
+    const std::int64_t far = std::int64_t{1} << 61;
+    const BigNatural seven(7);
+    EXPECT_EQ(seven.shiftedLeft(100).bitsFrom(99, far), BigNatural(14));
+    EXPECT_TRUE(seven.bitsFrom(far, far).isZero());
 }
 
 // The digits' store: up to 16 digits in the number itself, on the heap

@@ -12,6 +12,7 @@
 // the big integers of the generator and of these checks would show too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -186,6 +187,30 @@ TEST(ScaleByPowerOfTen, UsesTheOctalDigitsLowestFirst) {
     EXPECT_EQ(scaleByPowerOfTen(seven, 0), seven);
     // Products that fit in 64 bits are exact: 7 × 10^2 × 10^16.
     EXPECT_EQ(scaleByPowerOfTen(seven, 18), magnitudeFromInteger(7'000'000'000'000'000'000u));
+}
+
+// The scaling reaches as far as the factors do: the largest digit with a
+// factor at each octal position, 7, 7 and 5, and both ends are scaled by
+// their three factors.
+TEST(ScaleByPowerOfTen, ReachesAsFarAsTheFactors) {
+    int largest = 0;
+    for (const int position : {1, 8, 64}) {
+        int digit = 0;
+        for (const PowerOfTenFactor& factor : powerOfTenFactors) {
+            if (factor.power > 0 && factor.power % position == 0 && factor.power / position < 8) {
+                digit = std::max(digit, factor.power / position);
+            }
+        }
+        largest += digit * position;
+    }
+    EXPECT_EQ(largestScalingPower, largest);
+    const ExtendedMagnitude seven = magnitudeFromInteger(7);
+    for (const int sign : {1, -1}) {
+        const ExtendedMagnitude expected = multiplyRounded(
+            multiplyRounded(multiplyRounded(seven, nearestExtendedPowerOfTen(sign * 7)), nearestExtendedPowerOfTen(sign * 56)),
+            nearestExtendedPowerOfTen(sign * 320));
+        EXPECT_EQ(scaleByPowerOfTen(seven, sign * largestScalingPower), expected) << sign;
+    }
 }
 
 }  // namespace
