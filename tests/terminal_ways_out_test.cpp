@@ -92,7 +92,7 @@ enum class Act {
     sleepAtTheKeyWait,        // a second of nothing, then a key
     inputAfterAPause,         // standard input empty for 300 ms, then the numbers and its end
     lateReply,                // the position reply arrives after the program stopped waiting
-    continueThenInput,        // SIGCONT, then the numbers on standard input and its end
+    signalThenInput,          // the signal, then the numbers on standard input and its end
 };
 
 struct WayOut {
@@ -230,8 +230,8 @@ void act(PtyDriver& run, const WayOut& way) {
                 run.closeInput();
             }
             return;
-        case Act::continueThenInput:
-            run.sendSignal(SIGCONT);
+        case Act::signalThenInput:
+            run.sendSignal(way.signalNumber);
             ASSERT_TRUE(run.feed("2\r3\r0\r"));
             run.closeInput();
             return;
@@ -413,13 +413,13 @@ std::vector<WayOut> waysOut() {
     {
         // A continue that followed no stop interrupts the wait for the
         // replies (the shape's, then the position's, which come after it):
-        // the wait goes on to them, and the terminal gets its settings as
-        // found back at once, for the run and for its end.
+        // the wait goes on to them, and the run goes on with the terminal's
+        // settings as found.
         PtyOptions options;
         options.input = Input::pipe;
         options.reply = PositionReply{"\x1bP1$r2 q\x1b\\\x1b[1;1R", 300ms};
         ways.push_back({"SIGCONTAtThePositionWaitWithInputFromAPipe", options, Place::positionWait,
-                        Act::continueThenInput, SIGCONT, ProgramEnd::exited(0), 2000ms, answerOf230});
+                        Act::signalThenInput, SIGCONT, ProgramEnd::exited(0), 2000ms, answerOf230});
     }
     {
         // The terminal's VMIN and VTIME as found are not the raw ones.
