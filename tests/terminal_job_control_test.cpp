@@ -100,6 +100,27 @@ TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     EXPECT_EQ(support::terminalSettings(terminal), atThePrompt);
 }
 
+// Stopped in the background before the take-over, then two ending signals
+// and a continue: the second signal ends it at once, with nothing to put
+// back (the terminal was never taken over), and it dies of that signal.
+TEST(JobControl, TwoEndingSignalsBeforeTheTakeOverEndItByTheSecond) {
+    TmuxSession session(columns, rows);
+    const std::string terminal = session.paneTerminal();
+    const std::string atThePrompt = support::terminalSettings(terminal);
+    session.startProgram("printf '\\033[H\\033[2J'", "&");
+    const std::optional<int> program = session.programId();
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(becomesStopped(*program)) << "not stopped in the background\n" << session.view().describe();
+
+    ASSERT_EQ(::kill(*program, SIGHUP), 0);
+    ASSERT_EQ(::kill(*program, SIGTERM), 0);
+    ASSERT_EQ(::kill(*program, SIGCONT), 0);
+    session.sendKeys({"wait $!", "Enter"});
+    EXPECT_EQ(statusShown(session), 128 + SIGTERM) << session.view().describe();
+    EXPECT_FALSE(shows(session.view(), "a?")) << session.view().describe();
+    EXPECT_EQ(support::terminalSettings(terminal), atThePrompt);
+}
+
 // Left in the background by a shell that has ended (an orphaned process
 // group, which no stop can hold and whose every change of the terminal's
 // settings fails): the program goes on without taking the terminal over,

@@ -2,10 +2,11 @@
 // state, on a pseudo-terminal the test drives byte by byte: a continue or a
 // stop while the program ends, a break from outside when the program could
 // make no wake pipe, a late position reply whose bytes trickle in, resizes
-// and continues that change nothing, and standard output a terminal opened
-// read-only.
+// and continues that change nothing, standard output a terminal opened
+// read-only, and stops that come while the window scrolls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "tests/support/pty_driver.h"
 #include "tests/support/sanitized.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
@@ -240,6 +242,35 @@ TEST(TerminalRaces, ThePromptAndLineAreShownAgainOnlyWhenSomethingChanged) {
     ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
     ASSERT_TRUE(run.type("x"));
     ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+}
+
+// An escape sequence goes out whole, however often a handler that writes to
+// the terminal comes: a stream of refused lines scrolls the window at every
+// line (ESC D, the index, a sequence of ESC and one byte) while stops come
+// every millisecond, each of which the orphaned process group does not
+// stop: its handler puts the terminal back and takes it over again, writing
+// sequences of its own. None of them lands inside one of the program's: no
+// ESC is followed by another.
+TEST(TerminalRaces, StopsThatComeWhileTheWindowScrollsCutNoSequence) {
+    PtyOptions options;
+    options.input = PtyOptions::Input::pipe;
+    options.reply = PositionReply::at(25, 1);
+    PtyDriver run(options);
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    std::string refused;
+    for (int line = 0; line < 50; ++line) refused += std::string(70, 'x') + "\r";
+    run.feedForever(refused);
+    constexpr int stops = 150;
+    for (int stop = 0; stop < stops; ++stop) {
+        run.keepGoing(1ms);
+        run.sendSignal(SIGTSTP);
+    }
+    run.closeInput();
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(1));
+    EXPECT_GT(std::count(run.output().begin(), run.output().end(), '\x1b'), 1000) << "too little output";
+    const std::size_t cut = run.output().find("\x1b\x1b");
+    EXPECT_EQ(cut, std::string::npos) << "a sequence cut in two, among " << stops << " stops: "
+                                      << support::visible(run.output().substr(cut == std::string::npos ? 0 : cut, 40));
 }
 
 }  // namespace

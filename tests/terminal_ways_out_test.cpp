@@ -92,6 +92,7 @@ enum class Act {
     sleepAtTheKeyWait,        // a second of nothing, then a key
     inputAfterAPause,         // standard input empty for 300 ms, then the numbers and its end
     lateReply,                // the position reply arrives after the program stopped waiting
+    signalThenInput,          // the signal, then the numbers on standard input and its end
 };
 
 struct WayOut {
@@ -229,6 +230,11 @@ void act(PtyDriver& run, const WayOut& way) {
                 run.closeInput();
             }
             return;
+        case Act::signalThenInput:
+            run.sendSignal(way.signalNumber);
+            ASSERT_TRUE(run.feed("2\r3\r0\r"));
+            run.closeInput();
+            return;
     }
 }
 
@@ -262,8 +268,8 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
         return;  // what it could not write is lost; the keys typed stay
     }
     EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
-    if (way.place == Place::positionWait) {
-        // The cursor's place is not known yet: the end moves it nowhere.
+    if (way.place == Place::positionWait && !way.options.reply.bytes) {
+        // The cursor's place is never known: the end moves it nowhere.
         for (const ControlSequence& sequence : support::controlSequences(run.output())) {
             EXPECT_NE(sequence.final, 'H') << "ESC[" << sequence.parameters << "H: " << readable(run.output());
         }
@@ -403,6 +409,17 @@ std::vector<WayOut> waysOut() {
         options.reply = late.reply;
         ways.push_back(
             {late.name, options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), late.within, answerOf1230});
+    }
+    {
+        // A continue that followed no stop interrupts the wait for the
+        // replies (the shape's, then the position's, which come after it):
+        // the wait goes on to them, and the run goes on with the terminal's
+        // settings as found.
+        PtyOptions options;
+        options.input = Input::pipe;
+        options.reply = PositionReply{"\x1bP1$r2 q\x1b\\\x1b[1;1R", 300ms};
+        ways.push_back({"SIGCONTAtThePositionWaitWithInputFromAPipe", options, Place::positionWait,
+                        Act::signalThenInput, SIGCONT, ProgramEnd::exited(0), 2000ms, answerOf230});
     }
     {
         // The terminal's VMIN and VTIME as found are not the raw ones.
