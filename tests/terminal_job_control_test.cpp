@@ -72,16 +72,23 @@ std::optional<int> statusShown(TmuxSession& session) {
     return std::nullopt;
 }
 
+// `vantrelo &` in a cleared window: the program's id, once it waits there,
+// stopped, before taking the terminal over.
+std::optional<int> stoppedInTheBackground(TmuxSession& session) {
+    session.startProgram("printf '\\033[H\\033[2J'", "&");
+    const std::optional<int> program = session.programId();
+    if (!program || !becomesStopped(*program)) return std::nullopt;
+    return program;
+}
+
 // `vantrelo &`, then `fg`: the program waits, stopped, in the background and
 // takes the terminal over once in the foreground, as if started there.
 TEST(JobControl, StartedInTheBackgroundTakesTheTerminalOverAtFg) {
     TmuxSession session(columns, rows);
     const std::string terminal = session.paneTerminal();
     const std::string atThePrompt = support::terminalSettings(terminal);
-    session.startProgram("printf '\\033[H\\033[2J'", "&");
-    const std::optional<int> program = session.programId();
-    ASSERT_TRUE(program);
-    ASSERT_TRUE(becomesStopped(*program)) << "not stopped in the background\n" << session.view().describe();
+    const std::optional<int> program = stoppedInTheBackground(session);
+    ASSERT_TRUE(program) << "not stopped in the background\n" << session.view().describe();
     EXPECT_FALSE(shows(session.view(), "a?")) << "the dialogue began in the background\n" << session.view().describe();
 
     session.sendKeys({"fg", "Enter"});
@@ -107,10 +114,8 @@ TEST(JobControl, TwoEndingSignalsBeforeTheTakeOverEndItByTheSecond) {
     TmuxSession session(columns, rows);
     const std::string terminal = session.paneTerminal();
     const std::string atThePrompt = support::terminalSettings(terminal);
-    session.startProgram("printf '\\033[H\\033[2J'", "&");
-    const std::optional<int> program = session.programId();
-    ASSERT_TRUE(program);
-    ASSERT_TRUE(becomesStopped(*program)) << "not stopped in the background\n" << session.view().describe();
+    const std::optional<int> program = stoppedInTheBackground(session);
+    ASSERT_TRUE(program) << "not stopped in the background\n" << session.view().describe();
 
     ASSERT_EQ(::kill(*program, SIGHUP), 0);
     ASSERT_EQ(::kill(*program, SIGTERM), 0);
