@@ -368,6 +368,11 @@ TEST(Enclosures, HoldSumsOfFarApartValuesAndWidenedValues) {
     for (const std::uint64_t n : {3 * 1024 - 1, 3 * 1024, 3 * 1024 + 1}) {
         EXPECT_TRUE(enclosesScaled(widened, false, BigNatural(n), -10)) << n << " × 2^−10";
     }
+    // A bound in coarser units than the value's: 3 × 2^−20 ± 2^−10.
+    const Enclosure coarse = narrow.widened(EnclosureArithmetic::exactScaled(false, 3, -20), EnclosureArithmetic::exactScaled(false, 1, -10));
+    EXPECT_TRUE(enclosesScaled(coarse, false, BigNatural(3 + 1024), -20));
+    EXPECT_TRUE(enclosesScaled(coarse, true, BigNatural(1024 - 3), -20));
+    EXPECT_FALSE(enclosesScaled(coarse, false, BigNatural(3 + 2048), -20)) << "wider than the bound";
 }
 
 // Wide operands: 0.75 ± 2^−20 squared in units of 2^−70, where the product
