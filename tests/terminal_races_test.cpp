@@ -244,13 +244,28 @@ TEST(TerminalRaces, ThePromptAndLineAreShownAgainOnlyWhenSomethingChanged) {
     ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
 }
 
+// Where one escape sequence is cut by another: an ESC met before the end of
+// the one begun (ESC and one byte, or a CSI up to its final byte); npos where
+// none is.
+std::size_t firstCutSequence(const std::string& output) {
+    for (std::size_t at = output.find('\x1b'); at != std::string::npos; at = output.find('\x1b', at + 1)) {
+        std::size_t i = at + 1;
+        if (i < output.size() && output[i] == '\x1b') return at;
+        if (i >= output.size() || output[i] != '[') continue;
+        for (++i; i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7E); ++i) {
+            if (output[i] == '\x1b') return at;
+        }
+    }
+    return std::string::npos;
+}
+
 // An escape sequence goes out whole, however often a handler that writes to
 // the terminal comes: a stream of refused lines scrolls the window at every
-// line (ESC D, the index, a sequence of ESC and one byte) while stops come
-// every millisecond, each of which the orphaned process group does not
-// stop: its handler puts the terminal back and takes it over again, writing
-// sequences of its own. None of them lands inside one of the program's: no
-// ESC is followed by another.
+// line (a move, ESC [ row ; column H, and the index, ESC D, a sequence of ESC
+// and one byte) while stops come every millisecond, each of which the
+// orphaned process group does not stop: its handler puts the terminal back
+// and takes it over again, writing sequences of its own. None of them lands
+// inside one of the program's.
 TEST(TerminalRaces, StopsThatComeWhileTheWindowScrollsCutNoSequence) {
     PtyOptions options;
     options.input = PtyOptions::Input::pipe;
@@ -268,7 +283,7 @@ TEST(TerminalRaces, StopsThatComeWhileTheWindowScrollsCutNoSequence) {
     run.closeInput();
     ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(1));
     EXPECT_GT(std::count(run.output().begin(), run.output().end(), '\x1b'), 1000) << "too little output";
-    const std::size_t cut = run.output().find("\x1b\x1b");
+    const std::size_t cut = firstCutSequence(run.output());
     EXPECT_EQ(cut, std::string::npos) << "a sequence cut in two, among " << stops << " stops: "
                                       << support::visible(run.output().substr(cut == std::string::npos ? 0 : cut, 40));
 }
