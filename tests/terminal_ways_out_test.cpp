@@ -105,6 +105,7 @@ struct WayOut {
     Milliseconds within;                  // from the last act to the end
     std::vector<std::string> shown = {};  // in the output, in this order
     std::vector<std::string> notShown = {"Redo from start", "Hit any key"};
+    Milliseconds notBefore = Milliseconds{0};  // from the last act to the end
 };
 
 void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
@@ -256,6 +257,8 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
     EXPECT_EQ(*end, way.end);
     EXPECT_LE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.within.count())
         << "ms from the last act to the end";
+    EXPECT_GE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.notBefore.count())
+        << "ms from the last act to the end";
     for (const std::string& text : way.notShown) EXPECT_FALSE(shows(run.output(), text)) << text;
     EXPECT_EQ(missingInOrder(run.output(), way.shown), "");
     if (way.act == Act::hangUp) return;  // no keyboard left to look at
@@ -392,23 +395,26 @@ std::vector<WayOut> waysOut() {
     }
     // A late reply that is also a key's form (xterm's Shift+F3), one of the
     // longest taken (16 bytes), and a reply that never comes.
-    // Taken as the reply, it is not awaited at the end.
+    // Taken as the reply, it is not awaited at the end; one that is not the
+    // reply (too long) leaves it owed, and the end waits its second for it.
     struct Late {
         const char* name;
         PositionReply reply;
         Milliseconds within;
+        Milliseconds notBefore;
     };
     const Late lateReplies[] = {
-        {"LateReplyInTheFormOfShiftF3", PositionReply{"\x1b[1;2R", 1500ms}, 500ms},
-        {"LateReplyOf16Bytes", PositionReply{"\x1b[000007;000001R", 1500ms}, 500ms},
-        {"LateReplyOf17Bytes", PositionReply{"\x1b[0000007;000001R", 1500ms}, 1500ms},
-        {"ReplyWithheld", PositionReply::withheld(), 1500ms},
+        {"LateReplyInTheFormOfShiftF3", PositionReply{"\x1b[1;2R", 1500ms}, 500ms, 0ms},
+        {"LateReplyOf16Bytes", PositionReply{"\x1b[000007;000001R", 1500ms}, 500ms, 0ms},
+        {"LateReplyOf17Bytes", PositionReply{"\x1b[0000007;000001R", 1500ms}, 1500ms, 800ms},
+        {"ReplyWithheld", PositionReply::withheld(), 1500ms, 800ms},
     };
     for (const Late& late : lateReplies) {
         PtyOptions options;
         options.reply = late.reply;
-        ways.push_back(
-            {late.name, options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), late.within, answerOf1230});
+        WayOut way{late.name, options, Place::prompt, Act::lateReply, 0, ProgramEnd::exited(0), late.within, answerOf1230};
+        way.notBefore = late.notBefore;
+        ways.push_back(way);
     }
     {
         // A continue that followed no stop interrupts the wait for the
