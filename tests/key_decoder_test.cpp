@@ -170,6 +170,7 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDroppedWhole) {
         "\033[E", "\033OE",                                // keypad 5
         "\033[99~", "\033[3;1~", "\033[1;5;1A", "\033[1:5A", "\033[:D",  // unknown number, modifier 1, 3 params, ':' twice
         "\033[ A",                                        // an intermediate
+        "\033[0;5D",                                      // Ctrl+Left with a first parameter of 0, not 1 or empty
         "\033Oz", "\033[[Z", "\033[q",                     // unknown SS3, Linux, CSI final
         "\033[24;80R", "\033[24;5R", "\033[1;1R",          // cursor position reports
         "\033[?1;2c", "\033[<0;10;5M", "\033[4;2$y",       // device attributes, SGR mouse, mode report
