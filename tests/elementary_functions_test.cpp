@@ -206,7 +206,16 @@ TEST(Enclosures, HoldTheExactValue) {
         const Enclosure sum = narrow.subtract(narrow.add(EnclosureArithmetic::exact(x), EnclosureArithmetic::exact(y)),
                                               EnclosureArithmetic::exact(y));
         ASSERT_TRUE(encloses(sum, x)) << describe(x) << " + " << describe(y);
+        // (x / d) × d, the product exact at 200 bits.
+        const std::uint32_t divisor = 3 + static_cast<std::uint32_t>(random() % 100000);
+        const Enclosure part = narrow.dividedBySmall(EnclosureArithmetic::exact(x), divisor);
+        ASSERT_TRUE(encloses(EnclosureArithmetic(200).timesSmall(part, divisor), x)) << describe(x) << " / " << divisor;
     }
+    // A quotient whose bits cut to the precision are all 0 while the division
+    // left a remainder: only the unit for the remainder holds x.
+    const ExtendedReal x = real(false, 0xBB9985EDD7210DFFu, 0);
+    const Enclosure part = narrow.dividedBySmall(EnclosureArithmetic::exact(x), 3217156662u);
+    EXPECT_TRUE(encloses(EnclosureArithmetic(200).timesSmall(part, 3217156662u), x));
     const Enclosure pi = enclosedPi(EnclosureArithmetic(64));
     const BigNatural published = BigNatural::fromWords({0xC4C6628B80DC1CD1u, 0xC90FDAA22168C234u});  // × 2^−126
     const std::int64_t shift = pi.exponent + 126;
