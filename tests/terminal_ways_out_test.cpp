@@ -566,6 +566,7 @@ struct TypedAhead {
     bool beforeTheStart;  // else while the position reply is awaited
     std::function<void(termios&)> settings = {};
     std::string keys = "2\r";  // typed ahead, a's line
+    std::string reply = {};    // the position reply with keys around it in one read; empty: the reply alone
 };
 
 void PrintTo(const TypedAhead& typed, std::ostream* out) { *out << typed.name; }
@@ -578,10 +579,10 @@ TEST_P(KeysTypedAhead, KeepTheirMeaning) {
     if (GetParam().beforeTheStart) {
         options.typedBeforeStart = GetParam().keys;
     } else {
-        options.reply = PositionReply::at(1, 1, 300ms);
+        options.reply = GetParam().reply.empty() ? PositionReply::at(1, 1, 300ms) : PositionReply{GetParam().reply, 300ms};
     }
     PtyDriver run(options);
-    if (!GetParam().beforeTheStart) {
+    if (!GetParam().beforeTheStart && !GetParam().keys.empty()) {
         ASSERT_TRUE(run.waitFor([&](const std::string&) { return run.positionRequests() > 0; }));
         ASSERT_TRUE(run.type(GetParam().keys));
     }
@@ -597,6 +598,7 @@ TEST_P(KeysTypedAhead, KeepTheirMeaning) {
 INSTANTIATE_TEST_SUITE_P(Keys, KeysTypedAhead,
                          ::testing::Values(TypedAhead{"BeforeTheProgramStarts", true},
                                            TypedAhead{"BeforeThePositionReply", false},
+                                           TypedAhead{"AroundThePositionReply", false, {}, "", "2\x1b[1;1R\r"},
                                            // stty inlcr -icrnl: the CR typed ahead stays CR
                                            TypedAhead{"BeforeTheStartUnderInlcrWithoutIcrnl", true,
                                                       [](termios& t) {
