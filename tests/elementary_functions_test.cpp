@@ -444,6 +444,10 @@ TEST(Enclosures, KeepTheirEndsInFixedPoint) {
         const Enclosure wide{false, BigNatural(3).shiftedLeft(40), BigNatural(1).shiftedLeft(20), exponent};
         EXPECT_TRUE(holdsWithin(fixed.toEnclosure(fixed.from(wide)), wide)) << "units 2^" << exponent;
     }
+    EXPECT_EQ(fixed.exactInteger(3).radius, 0u) << "an integer is held exactly";
+    // An enclosure that reaches down to 0 is not bounded away from it.
+    EXPECT_FALSE(EnclosureArithmetic::isBoundedAwayFromZero({false, BigNatural(5), BigNatural(5), 0}));
+    EXPECT_TRUE(EnclosureArithmetic::isBoundedAwayFromZero({false, BigNatural(6), BigNatural(5), 0}));
 }
 
 // At the first two precisions the enclosure evaluation takes its constants

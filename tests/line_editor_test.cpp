@@ -103,6 +103,7 @@ TEST(LineEditor, Actions) {
         {"Ctrl+\\ is right", typed("ab") + std::deque{ch(control::ctrlBackslash)} + typed("c") + std::deque{enter}, "ab c", 0},
         {"backspace", typed("abc") + std::deque{ch(control::backspace), enter}, "ab", 0},
         {"backspace at 0 removes the first character", typed("abc") + std::deque{ext(scan::home), ch(control::backspace), enter}, "bc", 0},
+        {"backspace at 0 on a line of one character empties it", typed("a") + std::deque{ext(scan::home), ch(control::backspace), enter}, "", 0},
         {"backspace on an empty line", {ch(control::backspace), enter}, "", 0},
         {"delete", typed("abc") + std::deque{ext(scan::home), ext(scan::del), enter}, "bc", 0},
         {"delete at the end does nothing", typed("abc") + std::deque{ext(scan::del), enter}, "abc", 0},
