@@ -128,6 +128,22 @@ TEST(TerminalChanges, ADumbTerminalGetsNoEscapeSequence) {
     }
 }
 
+// The same where only the output goes to the dumb terminal, the numbers
+// coming from a pipe.
+TEST(TerminalChanges, ADumbTerminalWrittenAloneGetsNoEscapeSequence) {
+    PtyOptions options;
+    options.environment = {"TERM=dumb", "LANG=C.UTF-8"};
+    options.input = PtyOptions::Input::pipe;
+    options.reply = PositionReply::withheld();
+    PtyDriver run(options);
+    ASSERT_TRUE(run.feed("2\r3\r0\r"));
+    run.closeInput();
+    ASSERT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_EQ(run.output().find('\x1b'), std::string::npos) << support::visible(run.output());
+    EXPECT_EQ(run.positionRequests(), 0);
+    EXPECT_NE(support::shownText(run.output()).find("( 8 , 0 )"), std::string::npos) << run.output();
+}
+
 // The cursor shape and the key modes are asked only of a terminal that
 // takes the requests: not of a multiplexer, known by its TERM or by STY
 // (GNU screen's own variable), nor of the Linux console. The position is
