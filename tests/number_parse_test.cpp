@@ -109,6 +109,7 @@ TEST(ParseNumberItem, TypeMarks) {
         {"32768%", R::typeMismatch, 0},
         {"-32769%", R::typeMismatch, 0},
         {"2147483648&", R::typeMismatch, 0},
+        {"-2147483649&", R::typeMismatch, 0},
         {"1E3%", R::typeMismatch, 0},
         {"%", R::typeMismatch, 0},
         {"-&H10", R::typeMismatch, 0},  // a decimal number without digits, then the mark "&"
