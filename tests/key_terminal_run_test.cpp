@@ -216,15 +216,21 @@ TEST(KeysAtATerminal, ALongLineIsSentInAFewWrites) {
     }
 }
 
-// In the C locale the screen sends only ASCII: the blank Backspace leaves at
-// the end of the line is a blank, not a '?'. A NUL (Ctrl+@, Ctrl+2) at the
-// closing key wait is a key and ends it.
+// In the C locale a byte from 0x80 up is a character of its own (here 0xE9,
+// é in Latin-1), not a part of a UTF-8 one: the line "é" is refused.
+// The screen sends only ASCII: the blank Backspace leaves at the end of the
+// line is a blank, not a '?'. A NUL (Ctrl+@, Ctrl+2) at the closing key wait
+// is a key and ends it.
 TEST(KeysAtATerminal, BackspaceInTheCLocaleAndANulAtTheKeyWait) {
     PtyOptions options;
     options.environment = {"TERM=xterm", "LANG=C"};
     PtyDriver run(options);
     const auto shown = [&] { return support::shownText(run.output()); };
     ASSERT_TRUE(run.waitFor([&](const std::string&) { return shown().find("a? ") != std::string::npos; }));
+    ASSERT_TRUE(run.type("\xe9\r"));
+    ASSERT_TRUE(run.waitFor([&](const std::string&) { return shown().find("Redo from start") != std::string::npos; }))
+        << shown();
+    ASSERT_TRUE(run.waitFor([&](const std::string&) { return shown().rfind("a? ") > shown().find("Redo from start"); }));
     const std::size_t mark = run.output().size();
     ASSERT_TRUE(run.type("12\x7f"));
     ASSERT_TRUE(run.waitFor([&](const std::string& o) { return o.find("\x1b[?25h", mark) != std::string::npos &&
