@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/support/pty_driver.h"
+#include "tests/support/visible_bytes.h"
 
 namespace vantrelo {
 namespace {
@@ -162,6 +163,25 @@ TEST(KeysAtATerminal, ALongPasteIsCutAtTheLimitWithOneBeep) {
         << support::shownText(run.output());
     run.type("x");
     run.waitForEnd();
+}
+
+// A key that only moves the cursor sends the move: nothing of the line is
+// drawn again at the wait that follows.
+TEST(KeysAtATerminal, AMoveOfTheCursorDrawsNothingAgain) {
+    PtyDriver run(PtyOptions{});
+    ASSERT_TRUE(run.waitForOutput("a? "));
+    ASSERT_TRUE(run.type("12345"));
+    ASSERT_TRUE(run.waitFor([](const std::string& o) { return support::shownText(o).find("12345") != std::string::npos; }));
+    run.keepGoing(100ms);
+    const std::size_t mark = run.output().size();
+    ASSERT_TRUE(run.type("\x1b[D\x1b[D"));  // Left, Left
+    ASSERT_TRUE(run.waitFor([&](const std::string& o) { return o.find("\x1b[?25h", mark) != std::string::npos; }));
+    run.keepGoing(100ms);
+    EXPECT_EQ(support::shownText(run.output().substr(mark)), "") << support::visible(run.output().substr(mark));
+    ASSERT_TRUE(run.type("\r3\r0\r"));
+    ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE"));
+    ASSERT_TRUE(run.type("x"));
+    EXPECT_EQ(run.waitForEnd(), support::ProgramEnd::exited(0));
 }
 
 // A long line costs what its bytes cost to read, not a write per byte: a
