@@ -197,6 +197,9 @@ TEST(LineEditor, Pastes) {
          std::string(255, '7'), 1},
         {"too long after text", typed("12") + pasted(std::string(300, '9')) + std::deque{enter},
          "12" + std::string(253, '9'), 1},
+        {"too long in insert mode: cut to the room the line leaves",
+         typed("12") + std::deque{ext(scan::home), ext(scan::insert)} + pasted(std::string(300, '9')) + std::deque{enter},
+         std::string(253, '9') + "12", 1},
     };
     expectLines(rows);
 }
