@@ -165,6 +165,9 @@ TEST(TerminfoReader, DamagedEntriesAreRefusedCleanly) {
     // The names without their end.
     damaged.push_back(good);
     damaged.back()[12 + static_cast<std::size_t>(nameSize) - 1] = 'x';
+    // A NUL among the names, before their end.
+    damaged.push_back(good);
+    damaged.back()[12 + 1] = '\0';
     // The string table's last NUL gone, so that its last string has no end.
     const std::size_t tableEnd = offsets + 2 * static_cast<std::size_t>(strings) + static_cast<std::size_t>(tableSize);
     damaged.push_back(good);
