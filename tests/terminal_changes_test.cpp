@@ -375,13 +375,14 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         const char* shape;   // the last shape sent after the stops
         int pasteOffs;       // ESC [ ? 2004 l in the whole run
         int altOffs;         // ESC [ ? 1036 l
+        int keyModesOns;     // ESC [ ? 2004 h ESC [ ? 1036 h: at the start, and after each continue
     };
     const Case cases[] = {
-        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2, 2},
-        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2, 2},
-        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3, 3},
-        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0, 2},
-        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0, 0},
+        {"overwrite mode", "xterm", "\x1b[1;1R", "12", 1, "\x1b[4 q", 2, 2, 2},
+        {"insert mode", "xterm", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[2 q", 2, 2, 2},
+        {"two stops", "xterm", "\x1b[1;1R", "12", 2, "\x1b[4 q", 3, 3, 3},
+        {"paste mode on already", "xterm", "\x1b[?2004;1$y\x1b[1;1R", "12", 1, "\x1b[4 q", 0, 2, 2},
+        {"the Linux console", "linux", "\x1b[1;1R", "12\x1b[2~", 1, "\x1b[?4c", 0, 0, 0},
     };
     for (const Case& c : cases) {
         PtyOptions options;
@@ -419,6 +420,8 @@ TEST(TerminalChanges, AStopAndAContinuePutBackAndTakeOverAgain) {
         };
         EXPECT_EQ(count("\x1b[?2004l"), c.pasteOffs) << c.name;
         EXPECT_EQ(count("\x1b[?1036l"), c.altOffs) << c.name;
+        EXPECT_EQ(count("\x1b[?2004h"), c.keyModesOns) << c.name;
+        EXPECT_EQ(count("\x1b[?1036h"), c.keyModesOns) << c.name;
     }
 }
 

@@ -257,8 +257,12 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
     EXPECT_EQ(*end, way.end);
     EXPECT_LE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.within.count())
         << "ms from the last act to the end";
-    EXPECT_GE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.notBefore.count())
-        << "ms from the last act to the end";
+    // Where the end can come during the act itself (the resizes while the
+    // output stalls), no row asks for a wait before it.
+    if (way.notBefore.count() > 0) {
+        EXPECT_GE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.notBefore.count())
+            << "ms from the last act to the end";
+    }
     for (const std::string& text : way.notShown) EXPECT_FALSE(shows(run.output(), text)) << text;
     EXPECT_EQ(missingInOrder(run.output(), way.shown), "");
     if (way.act == Act::hangUp) return;  // no keyboard left to look at
@@ -555,6 +559,52 @@ TEST(KeysFromAnotherTerminal, NothingIsAskedOfTheTerminalWritten) {
         EXPECT_EQ(readable(run.pendingInput()), "") << "left for the shell of the keyboard";
         EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
     }
+}
+
+// Keys from a terminal that is not the controlling one, standard output
+// redirected: the editing is shown on the controlling terminal (/dev/tty),
+// not on the terminal the keys come from.
+
+TEST(KeysFromAnotherTerminal, WithOutputRedirectedTheEditingIsShownOnTheControllingTerminal) {
+    PtyOptions options;
+    options.input = Input::otherTerminal;
+    options.screenControlling = true;
+    options.standardOutputFile = "/dev/null";
+    PtyDriver run(options);
+    ASSERT_TRUE(run.type("2\r3\r0\r"));
+    EXPECT_TRUE(run.waitFor([](const std::string& o) { return missingInOrder(o, {"2", "3", "0"}).empty(); }, 2000ms))
+        << "the editing is not on the controlling terminal: " << readable(run.output());
+    ASSERT_TRUE(run.type("x"));  // the key wait
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(0));
+    EXPECT_EQ(readable(run.pendingInput()), "") << "left for the shell of the keyboard";
+    EXPECT_EQ(leftUndone(run.output()), "") << readable(run.output());
+}
+
+// The end puts the terminal back once. A stop that comes after that, while
+// the end's last message waits to be written (standard error a pipe that
+// nobody reads), writes nothing more to the terminal.
+
+TEST(TheEnd, AStopAfterThePuttingBackWritesNothingMore) {
+    PtyOptions options;
+    options.standardOutputFile = "/dev/full";
+    options.standardErrorFull = true;
+    PtyDriver run(options);
+    // The first write to standard output fails. Put back: the key modes
+    // off, the terminal's settings as they were, and the program asleep in
+    // its write of the message of the failed output.
+    ASSERT_TRUE(run.waitFor([&](const std::string& o) {
+        if (o.find("\x1b[?1036l") == std::string::npos) return false;
+        const std::optional<termios> now = run.settingsNow();
+        const std::optional<support::ProcessSample> sample = run.sample();
+        return now && support::settingsDifference(run.settingsBefore(), *now).empty() && sample && sample->state == 'S';
+    })) << readable(run.output());
+    run.keepGoing(50ms);
+    const std::size_t mark = run.output().size();
+    run.sendSignal(SIGTSTP);
+    run.keepGoing(200ms);
+    EXPECT_EQ(readable(run.output().substr(mark)), "") << "written after the putting back";
+    // The stop's handler cuts the message's write short: the end follows.
+    EXPECT_EQ(run.waitForEnd(), ProgramEnd::exited(1));
 }
 
 // ---------------------------------------------------------------------------

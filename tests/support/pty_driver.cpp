@@ -119,7 +119,7 @@ PtyDriver::~PtyDriver() {
         while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    for (const int descriptor : {master_, slave_, inputPipe_}) {
+    for (const int descriptor : {master_, slave_, inputPipe_, fullErrorPipe_}) {
         if (descriptor >= 0) ::close(descriptor);
     }
     if (screenMaster_ != master_ && screenMaster_ >= 0) ::close(screenMaster_);
@@ -161,6 +161,24 @@ void PtyDriver::start() {
         inputPipe_ = pipeEnds[1];
     }
 
+    int errorEnds[2] = {-1, -1};
+    if (options_.standardErrorFull) {
+        if (::pipe2(errorEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        setNonBlocking(errorEnds[1]);
+        const std::string filling(4096, 'x');
+        while (::write(errorEnds[1], filling.data(), filling.size()) > 0) {
+        }
+        while (::write(errorEnds[1], filling.data(), 1) > 0) {  // the last bytes of room
+        }
+        ::fcntl(errorEnds[1], F_SETFL, ::fcntl(errorEnds[1], F_GETFL) & ~O_NONBLOCK);
+        fullErrorPipe_ = errorEnds[0];
+    }
+    int outputFile = -1;
+    if (!options_.standardOutputFile.empty()) {
+        outputFile = ::open(options_.standardOutputFile.c_str(), O_WRONLY | O_CLOEXEC);
+        if (outputFile < 0) throw std::runtime_error("cannot open " + options_.standardOutputFile);
+    }
+
     // Everything the child needs is made before the fork: after it, only
     // async-signal-safe calls.
     std::vector<std::string> environment = options_.environment;
@@ -176,6 +194,7 @@ void PtyDriver::start() {
     const int standardInput = pipeEnds[0] >= 0 ? pipeEnds[0] : slave_;
     const int standardOutput = screenSlave_;
     const bool controlling = options_.controllingTerminal;
+    const int controlled = options_.screenControlling ? screenSlave_ : slave_;
     const std::vector<int> ignored = options_.ignoredSignals;
     const rlimit descriptors{static_cast<rlim_t>(options_.descriptorLimit), static_cast<rlim_t>(options_.descriptorLimit)};
     std::string slaveName;
@@ -189,10 +208,10 @@ void PtyDriver::start() {
     if (child_ < 0) throw std::runtime_error("fork failed");
     if (child_ == 0) {
         ::setsid();
-        if (controlling) ::ioctl(slave_, TIOCSCTTY, 0);
+        if (controlling) ::ioctl(controlled, TIOCSCTTY, 0);
         ::dup2(standardInput, STDIN_FILENO);
-        ::dup2(standardOutput, STDOUT_FILENO);
-        ::dup2(standardOutput, STDERR_FILENO);
+        ::dup2(outputFile >= 0 ? outputFile : standardOutput, STDOUT_FILENO);
+        ::dup2(errorEnds[1] >= 0 ? errorEnds[1] : standardOutput, STDERR_FILENO);
         if (!slaveName.empty()) {
             const int readOnly = ::open(slaveName.c_str(), O_RDONLY | O_NOCTTY);
             ::dup2(readOnly, STDOUT_FILENO);
@@ -214,6 +233,8 @@ void PtyDriver::start() {
         ::_exit(127);
     }
     if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);
+    if (errorEnds[1] >= 0) ::close(errorEnds[1]);
+    if (outputFile >= 0) ::close(outputFile);
 }
 
 void PtyDriver::reap() {

@@ -85,6 +85,15 @@ struct PtyOptions {
     // Standard output the pty opened read-only (standard error stays the pty
     // as opened for writing).
     bool standardOutputReadOnly = false;
+    // Standard output this file opened for writing (/dev/null, /dev/full),
+    // where not empty; standard error stays the pty.
+    std::string standardOutputFile = {};
+    // Standard error a pipe nobody reads, full before the program starts:
+    // the program's first write to it waits for ever.
+    bool standardErrorFull = false;
+    // With otherTerminal and a controlling terminal: the controlling
+    // terminal (/dev/tty) is the screen's pty, not the keyboard's.
+    bool screenControlling = false;
 };
 
 // How a process ended.
@@ -194,6 +203,7 @@ private:
     int screenMaster_ = -1;  // the pty written to: the same one, unless otherTerminal
     int screenSlave_ = -1;
     int inputPipe_ = -1;  // the write end, when standard input is a pipe
+    int fullErrorPipe_ = -1;  // the read end of standard error's full pipe, kept open and never read
     pid_t child_ = -1;
     std::optional<ProgramEnd> end_;
     std::chrono::steady_clock::time_point endTime_{};
