@@ -430,6 +430,13 @@ std::vector<WayOut> waysOut() {
         options.reply = PositionReply{"\x1bP1$r2 q\x1b\\\x1b[1;1R", 300ms};
         ways.push_back({"SIGCONTAtThePositionWaitWithInputFromAPipe", options, Place::positionWait,
                         Act::signalThenInput, SIGCONT, ProgramEnd::exited(0), 2000ms, answerOf230});
+        // No shape reported: the terminal's description is read for the
+        // shape to give back, found at the first place looked at, right
+        // after the interrupted wait.
+        options.reply = PositionReply{"\x1b[1;1R", 300ms};
+        options.environment = {"TERM=xterm", "LANG=C.UTF-8", "TERMINFO=/lib/terminfo"};  // ncurses-base's
+        ways.push_back({"SIGCONTAtThePositionWaitThenTheDescriptionRead", options, Place::positionWait,
+                        Act::signalThenInput, SIGCONT, ProgramEnd::exited(0), 2000ms, answerOf230});
     }
     {
         // The terminal's VMIN and VTIME as found are not the raw ones.
