@@ -385,6 +385,14 @@ std::vector<WayOut> waysOut() {
     ways.push_back({"KeyWaitSleeps", fromTheBottomRow(), Place::keyWait, Act::sleepAtTheKeyWait, 0,
                     ProgramEnd::exited(0), 1000ms, answerOf230});
     {
+        // The numbers from a pipe, the screen not the controlling terminal:
+        // the screen is the terminal taken over and put back.
+        PtyOptions options = fromTheBottomRow();
+        options.input = Input::pipeBesideOtherTerminal;
+        ways.push_back({"InputFromAPipeTheControllingTerminalAnother", options, Place::prompt, Act::inputAfterAPause, 0,
+                        ProgramEnd::exited(0), 2000ms, answerOf230});
+    }
+    {
         PtyOptions options = fromTheBottomRow();
         options.input = Input::nonBlockingPipe;
         ways.push_back({"NonBlockingInputEmptyForAWhile", options, Place::prompt, Act::inputAfterAPause, 0,

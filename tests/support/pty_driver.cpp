@@ -133,8 +133,9 @@ void PtyDriver::start() {
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     screenMaster_ = master_;
     screenSlave_ = slave_;
-    if (options_.input == PtyOptions::Input::otherTerminal &&
-        ::openpty(&screenMaster_, &screenSlave_, nullptr, nullptr, &size) != 0) {
+    const bool twoTerminals = options_.input == PtyOptions::Input::otherTerminal ||
+                              options_.input == PtyOptions::Input::pipeBesideOtherTerminal;
+    if (twoTerminals && ::openpty(&screenMaster_, &screenSlave_, nullptr, nullptr, &size) != 0) {
         throw std::runtime_error("openpty failed");
     }
     for (const int descriptor : {master_, slave_, screenMaster_, screenSlave_})
@@ -154,7 +155,8 @@ void PtyDriver::start() {
     }
 
     int pipeEnds[2] = {-1, -1};
-    if (options_.input == PtyOptions::Input::pipe || options_.input == PtyOptions::Input::nonBlockingPipe) {
+    if (options_.input == PtyOptions::Input::pipe || options_.input == PtyOptions::Input::nonBlockingPipe ||
+        options_.input == PtyOptions::Input::pipeBesideOtherTerminal) {
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         if (options_.input == PtyOptions::Input::nonBlockingPipe) setNonBlocking(pipeEnds[0]);
         setNonBlocking(pipeEnds[1]);

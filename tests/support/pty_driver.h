@@ -59,6 +59,9 @@ struct PtyOptions {
         otherTerminal,    // standard input a pty of its own (the keyboard: keys, settings,
                           // hang-up), standard output and error another (the screen, which
                           // answers the requests written to it)
+        pipeBesideOtherTerminal,  // standard input a pipe, standard output and error the screen's
+                                  // pty, the controlling terminal the keyboard's pty (/dev/tty
+                                  // another terminal than the one written)
     };
     Input input = Input::terminal;
     // True: the program leads a new session whose controlling terminal is
