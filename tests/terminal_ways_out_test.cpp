@@ -196,6 +196,9 @@ void act(PtyDriver& run, const WayOut& way) {
             const std::optional<termios> settings = run.settingsNow();
             ASSERT_TRUE(settings);
             EXPECT_EQ(settings->c_lflag & (ICANON | ECHO | ISIG), 0u) << "not raw after the stop that did not happen";
+            // Raw changes the input and the local modes only: the character
+            // size, the receiver and the rest of the control modes stay.
+            EXPECT_EQ(settings->c_cflag, run.settingsBefore().c_cflag) << "the control modes changed";
             ASSERT_TRUE(run.type("3\r0\r0\r"));
             ASSERT_TRUE(run.waitForOutput("PRESS ANY KEY TO CONTINUE")) << readable(run.output());
             ASSERT_TRUE(run.type("x"));
