@@ -634,6 +634,15 @@ TEST(BigNatural, WritesOnlyWithinItsStore) {
     g.n += 1;
     EXPECT_EQ(g.n, BigNatural(1).shiftedLeft(1024));
     EXPECT_EQ(g.after, 0u);
+    // A number moved from keeps nothing of the store it gave away: given a
+    // long number again, it grows a store of its own.
+    NumberWithGuard moved{digitsOf(17, 5)};
+    const BigNatural taken = std::move(moved.n);
+    const BigNatural another = digitsOf(17, 7);
+    moved.n = another;
+    EXPECT_EQ(moved.n, another);
+    EXPECT_EQ(moved.after, 0u);
+    EXPECT_EQ(taken, digitsOf(17, 5));
 }
 
 }  // namespace
