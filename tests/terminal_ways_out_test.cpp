@@ -258,13 +258,12 @@ TEST_P(TerminalWayOut, LeavesTheTerminalAsFoundAndEndsAsItShould) {
                << ", " << (sample ? sample->cpuTicks : -1) << " CPU ticks so far; output: " << readable(run.output());
     }
     EXPECT_EQ(*end, way.end);
-    EXPECT_LE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.within.count())
-        << "ms from the last act to the end";
+    const auto tookToEnd = std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count();
+    EXPECT_LE(tookToEnd, way.within.count()) << "ms from the last act to the end";
     // Where the end can come during the act itself (the resizes while the
     // output stalls), no row asks for a wait before it.
     if (way.notBefore.count() > 0) {
-        EXPECT_GE(std::chrono::duration_cast<Milliseconds>(run.endTime() - acted).count(), way.notBefore.count())
-            << "ms from the last act to the end";
+        EXPECT_GE(tookToEnd, way.notBefore.count()) << "ms from the last act to the end";
     }
     for (const std::string& text : way.notShown) EXPECT_FALSE(shows(run.output(), text)) << text;
     EXPECT_EQ(missingInOrder(run.output(), way.shown), "");
